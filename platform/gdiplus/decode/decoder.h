@@ -1,0 +1,44 @@
+// A source image as the loader sees it: the header read and checked at load time, the pixels
+// decoded only when the image is drawn.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/rgb_image.h"
+
+namespace gdiplus {
+
+// What the header says, in the orientation the pixels are stored in.
+struct ImageInfo {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  float dpiX = 96.0f;  // a file that records no resolution reports 96 dpi on both axes
+  float dpiY = 96.0f;
+  int orientation = 1;  // EXIF orientation 1-8; 1 = stored upright
+};
+
+class Decoder {
+ public:
+  virtual ~Decoder() = default;
+  const ImageInfo& info() const { return info_; }
+
+  // Decodes the default frame or page as stored (not yet turned upright), transparency
+  // composed over white. A codec that can shrink while decoding (JPEG's DCT scaling) may
+  // return a smaller image, but never smaller than minWidth x minHeight unless the stored
+  // image itself is. A truncated file yields what the codec recovers; a file with nothing
+  // recoverable fails.
+  virtual Status Decode(RgbImage& out, std::uint32_t minWidth, std::uint32_t minHeight) = 0;
+
+ protected:
+  ImageInfo info_;
+};
+
+// Picks the decoder by the file's signature, never by its name, opens the file read-only and
+// reads its header. Fails (UnknownImageFormat, FileNotFound, OutOfMemory for sizes beyond
+// limits.h, ...) without leaving anything open.
+Status OpenDecoder(const std::string& path, std::unique_ptr<Decoder>& decoder);
+
+}  // namespace gdiplus

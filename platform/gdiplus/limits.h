@@ -1,0 +1,24 @@
+// Every limit of the imaging layer, in one place, with its reason. A source beyond them does
+// not load; a bitmap beyond them is not created. Neither may crash or exhaust memory.
+#pragma once
+
+#include <cstdint>
+
+namespace gdiplus::limits {
+
+// Real photos and stitched panoramas reach a few hundred megapixels; decoded as 8-bit RGB,
+// 500 MP is 1.5 GB, which a desktop can still hold. Anything above is refused before a single
+// pixel buffer is allocated, which is what stops decompression bombs (a few kilobytes of PNG
+// or GIF that claim billions of pixels).
+inline constexpr std::uint64_t kMaxSourcePixels = 500'000'000;
+// A side beyond 2^18 is no photograph even as a panorama strip (262144 × 1900 is 500 MP).
+inline constexpr std::uint32_t kMaxSourceSide = 1u << 18;
+
+// The target bitmap: same reasoning, the user can type any number into the size dialog.
+inline constexpr std::uint64_t kMaxTargetPixels = 500'000'000;
+inline constexpr std::uint32_t kMaxTargetSide = 1u << 18;
+
+// A file is read whole into memory by some decoders; no image file we accept is larger.
+inline constexpr std::uint64_t kMaxSourceFileBytes = 2'000'000'000;
+
+}  // namespace gdiplus::limits

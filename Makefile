@@ -1,0 +1,28 @@
+# The front door: `make run` builds and starts the program, `make test` builds and runs every
+# test. Both install the Debian packages they need first (scripts/packages.txt).
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure build run test clean
+
+all: build
+
+deps:
+	scripts/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD) -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
+	cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	$(BUILD)/velmora
+
+# The end-to-end tests need an X server and a window manager: with-display.sh starts Xvfb and
+# openbox for the run and stops them afterwards.
+test: build
+	scripts/with-display.sh ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+clean:
+	rm -rf $(BUILD)

@@ -21,4 +21,15 @@ inline constexpr std::uint32_t kMaxTargetSide = 1u << 18;
 // A file is read whole into memory by some decoders; no image file we accept is larger.
 inline constexpr std::uint64_t kMaxSourceFileBytes = 2'000'000'000;
 
+// ---- per codec ----------------------------------------------------------------------------
+
+// PNG metadata (text, ICC profiles, EXIF) is held in memory while the header is read. Real
+// ICC profiles and XMP packets stay well below a few megabytes; 64 MiB for one chunk and
+// 128 MiB for all of them keep a hostile file from making us hold gigabytes of comments.
+inline constexpr std::uint32_t kMaxPngChunkBytes = 64u << 20;
+inline constexpr std::uint32_t kMaxPngChunkCacheBytes = 128u << 20;
+// Thousands of tiny chunks cost time, not memory; no real file has more than a few hundred
+// ancillary chunks.
+inline constexpr int kMaxPngChunkCount = 10'000;
+
 }  // namespace gdiplus::limits

@@ -1,0 +1,146 @@
+// PNG through libspng: every colour type and bit depth arrives as RGBA8 and is composed over
+// white here.
+#include <spng.h>
+
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "platform/gdiplus/decode/composite.h"
+#include "platform/gdiplus/decode/decoders.h"
+#include "platform/gdiplus/decode/exif_orientation.h"
+#include "platform/gdiplus/decode/image_buffer.h"
+#include "platform/gdiplus/decode/resolution.h"
+#include "platform/gdiplus/limits.h"
+
+namespace gdiplus {
+namespace {
+
+constexpr std::uint8_t kPhysUnitMetre = 1;
+constexpr std::uint8_t kInterlaceAdam7 = 1;
+
+struct SpngContextDeleter {
+  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+using SpngContext = std::unique_ptr<spng_ctx, SpngContextDeleter>;
+
+int ReadFromSource(spng_ctx*, void* user, void* dest, std::size_t length) {
+  auto* file = static_cast<SourceFile*>(user);
+  return file->ReadExact(dest, length) ? 0 : SPNG_IO_EOF;
+}
+
+void ComposeRow(const std::uint8_t* rgba, std::uint8_t* rgb, std::uint32_t width) {
+  for (std::uint32_t x = 0; x < width; ++x, rgba += 4, rgb += 3) {
+    rgb[0] = OverWhite(rgba[0], rgba[3]);
+    rgb[1] = OverWhite(rgba[1], rgba[3]);
+    rgb[2] = OverWhite(rgba[2], rgba[3]);
+  }
+}
+
+class PngDecoder final : public Decoder {
+ public:
+  explicit PngDecoder(SourceFile file) : file_(std::move(file)) {}
+
+  Status ReadHeader() {
+    ctx_.reset(spng_ctx_new(0));
+    if (!ctx_) return OutOfMemory;
+    spng_ctx* ctx = ctx_.get();
+    // A damaged text or metadata chunk costs us nothing: drop it rather than the image.
+    spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
+    spng_set_image_limits(ctx, limits::kMaxSourceSide, limits::kMaxSourceSide);
+    spng_set_chunk_limits(ctx, limits::kMaxPngChunkBytes, limits::kMaxPngChunkCacheBytes);
+    spng_set_option(ctx, SPNG_CHUNK_COUNT_LIMIT, limits::kMaxPngChunkCount);
+    if (spng_set_png_stream(ctx, ReadFromSource, &file_) != 0) return GenericError;
+
+    spng_ihdr ihdr{};
+    int err = spng_get_ihdr(ctx, &ihdr);
+    if (err == SPNG_ECHUNK_LIMITS || err == SPNG_EWIDTH || err == SPNG_EHEIGHT ||
+        err == SPNG_EUSER_WIDTH || err == SPNG_EUSER_HEIGHT) {
+      return OutOfMemory;
+    }
+    if (err != 0) return UnknownImageFormat;
+    Status status = CheckSourceSize(ihdr.width, ihdr.height);
+    if (status != Ok) return status;
+    info_.width = ihdr.width;
+    info_.height = ihdr.height;
+    interlaced_ = ihdr.interlace_method == kInterlaceAdam7;
+
+    // Metadata chunks are read up to the first IDAT; one that comes after the pixels is not
+    // seen, as the header is all that is read at open time.
+    spng_phys phys{};
+    if (spng_get_phys(ctx, &phys) == 0 && phys.unit_specifier == kPhysUnitMetre) {
+      info_.dpiX = DpiOrDefault(phys.ppu_x * kMetresPerInch);
+      info_.dpiY = DpiOrDefault(phys.ppu_y * kMetresPerInch);
+    }
+    spng_exif exif{};
+    if (spng_get_exif(ctx, &exif) == 0) {
+      info_.orientation =
+          ExifOrientation(reinterpret_cast<const std::uint8_t*>(exif.data), exif.length);
+    }
+    return Ok;
+  }
+
+  Status Decode(RgbImage& out, std::uint32_t, std::uint32_t) override {
+    if (decoded_) return WrongState;  // libspng decodes once per context
+    decoded_ = true;
+    spng_ctx* ctx = ctx_.get();
+    std::size_t imageBytes = 0;
+    if (spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &imageBytes) != 0) return GenericError;
+    const std::size_t rowBytes = std::size_t{info_.width} * 4;
+
+    RgbImage image;
+    Status status = AllocateWhite(image, info_.width, info_.height);
+    if (status != Ok) return status;
+    // Adam7 rows are filled in over seven passes, so they need the whole RGBA image; plain
+    // images go through one row at a time. Opaque white where nothing arrives.
+    std::vector<std::uint8_t> rgba;
+    try {
+      rgba.assign(interlaced_ ? imageBytes : rowBytes, 0xFF);
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory;
+    }
+
+    if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8,
+                          SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0) {
+      return GenericError;
+    }
+    std::uint32_t rowsDone = 0;
+    for (;;) {
+      spng_row_info row{};
+      if (spng_get_row_info(ctx, &row) != 0) break;
+      std::uint8_t* dest = interlaced_ ? rgba.data() + row.row_num * rowBytes : rgba.data();
+      int err = spng_decode_row(ctx, dest, rowBytes);
+      if (err != 0 && err != SPNG_EOI) break;  // truncated or damaged: keep what arrived
+      if (!interlaced_) ComposeRow(dest, image.row(row.row_num), info_.width);
+      ++rowsDone;
+      if (err == SPNG_EOI) break;
+    }
+    if (rowsDone == 0) return GenericError;
+    if (interlaced_) {
+      for (std::uint32_t y = 0; y < info_.height; ++y) {
+        ComposeRow(rgba.data() + y * rowBytes, image.row(y), info_.width);
+      }
+    }
+    out = std::move(image);
+    return Ok;
+  }
+
+ private:
+  SourceFile file_;
+  SpngContext ctx_;
+  bool interlaced_ = false;
+  bool decoded_ = false;
+};
+
+}  // namespace
+
+Status OpenPngDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder) {
+  auto png = std::make_unique<PngDecoder>(std::move(file));
+  Status status = png->ReadHeader();
+  if (status != Ok) return status;
+  decoder = std::move(png);
+  return Ok;
+}
+
+}  // namespace gdiplus

@@ -1,0 +1,19 @@
+// The resolution an image reports when its file records none, or records one that cannot be
+// meant (zero, negative, not a number): the desktop's customary 96 dpi.
+#pragma once
+
+#include <cmath>
+
+namespace gdiplus {
+
+inline constexpr float kDefaultDpi = 96.0f;
+inline constexpr double kMetresPerInch = 0.0254;
+inline constexpr double kCentimetresPerInch = 2.54;
+
+inline float DpiOrDefault(double dpi) {
+  if (!std::isfinite(dpi) || dpi <= 0.0) return kDefaultDpi;
+  float f = static_cast<float>(dpi);
+  return std::isfinite(f) && f > 0.0f ? f : kDefaultDpi;
+}
+
+}  // namespace gdiplus

@@ -1,0 +1,74 @@
+#include "platform/gdiplus/decode/source_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace gdiplus {
+
+SourceFile::SourceFile(int fd) : fd_(fd) {
+  struct stat st {};
+  if (fd_ >= 0 && fstat(fd_, &st) == 0) size_ = static_cast<std::uint64_t>(st.st_size);
+}
+
+SourceFile::~SourceFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+SourceFile::SourceFile(SourceFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      size_(std::exchange(other.size_, 0)),
+      position_(std::exchange(other.position_, 0)) {}
+
+SourceFile& SourceFile::operator=(SourceFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    size_ = std::exchange(other.size_, 0);
+    position_ = std::exchange(other.position_, 0);
+  }
+  return *this;
+}
+
+Status SourceFile::Open(const std::string& path, SourceFile& file) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    switch (errno) {
+      case EACCES:
+      case EPERM:
+        return AccessDenied;
+      case ENOMEM:
+        return OutOfMemory;
+      default:
+        return FileNotFound;
+    }
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return FileNotFound;
+  }
+  // Regular files ignore O_NONBLOCK, but clear it so reads behave the ordinary way.
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  file = SourceFile(fd);
+  return Ok;
+}
+
+std::size_t SourceFile::Read(void* buffer, std::size_t length) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < length) {
+    ssize_t n = pread(fd_, out + done, length - done, static_cast<off_t>(position_));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+    position_ += static_cast<std::uint64_t>(n);
+  }
+  return done;
+}
+
+}  // namespace gdiplus

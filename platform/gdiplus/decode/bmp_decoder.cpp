@@ -1,11 +1,164 @@
+// BMP, our own reader: uncompressed rows of every bit depth, bit fields and RLE.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "platform/gdiplus/decode/bmp_header.h"
+#include "platform/gdiplus/decode/bmp_rle.h"
+#include "platform/gdiplus/decode/composite.h"
 #include "platform/gdiplus/decode/decoders.h"
+#include "platform/gdiplus/decode/image_buffer.h"
 
 namespace gdiplus {
+namespace {
 
-// Not yet available: the format is recognised but not decoded.
-Status OpenBmpDecoder(SourceFile, std::unique_ptr<Decoder>& decoder) {
-  decoder.reset();
-  return UnknownImageFormat;
+// One colour channel of a bit-field pixel, scaled from its own width to 8 bits.
+class Channel {
+ public:
+  explicit Channel(std::uint32_t mask)
+      : mask_(mask), shift_(mask ? std::countr_zero(mask) : 0), max_(mask ? mask >> shift_ : 0) {}
+
+  bool present() const { return mask_ != 0; }
+  std::uint8_t Get(std::uint32_t pixel) const {
+    if (max_ == 0) return 0;
+    std::uint64_t v = (pixel & mask_) >> shift_;
+    return static_cast<std::uint8_t>((v * 255 + max_ / 2) / max_);
+  }
+
+ private:
+  std::uint32_t mask_;
+  int shift_;
+  std::uint32_t max_;
+};
+
+class BmpDecoder final : public Decoder {
+ public:
+  BmpDecoder(SourceFile file, BmpLayout layout)
+      : file_(std::move(file)),
+        layout_(std::move(layout)),
+        red_(layout_.masks[0]),
+        green_(layout_.masks[1]),
+        blue_(layout_.masks[2]),
+        alpha_(layout_.masks[3]) {
+    info_.width = layout_.width;
+    info_.height = layout_.height;
+    info_.dpiX = layout_.dpiX;
+    info_.dpiY = layout_.dpiY;
+  }
+
+  Status Decode(RgbImage& out, std::uint32_t, std::uint32_t) override {
+    RgbImage image;
+    Status status = AllocateWhite(image, layout_.width, layout_.height);
+    if (status != Ok) return status;
+    bool any = false;
+    if (layout_.encoding == BmpEncoding::kRle8 || layout_.encoding == BmpEncoding::kRle4) {
+      any = DecodeBmpRle(file_, layout_, image);
+    } else {
+      status = DecodeRows(image, any);
+      if (status != Ok) return status;
+    }
+    if (!any) return GenericError;
+    out = std::move(image);
+    return Ok;
+  }
+
+ private:
+  Status DecodeRows(RgbImage& image, bool& any) {
+    std::vector<std::uint8_t> row;
+    try {
+      row.resize(layout_.rowBytes);
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory;
+    }
+    file_.Seek(layout_.pixelOffset);
+    for (std::uint32_t i = 0; i < layout_.height; ++i) {
+      std::size_t got = file_.Read(row.data(), row.size());
+      // A row cut short by the end of the file keeps its complete pixels.
+      std::size_t pixels = std::min<std::size_t>(got * 8 / layout_.bitCount, layout_.width);
+      if (pixels == 0) break;
+      any = true;
+      std::uint32_t y = layout_.topDown ? i : layout_.height - 1 - i;
+      ConvertRow(row.data(), image.row(y), pixels);
+      if (got < row.size()) break;
+    }
+    return Ok;
+  }
+
+  void ConvertRow(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) const {
+    switch (layout_.encoding) {
+      case BmpEncoding::kIndexed: {
+        const unsigned bits = layout_.bitCount;
+        const unsigned mask = (1u << bits) - 1;
+        for (std::size_t x = 0; x < pixels; ++x, out += 3) {
+          std::size_t bit = x * bits;
+          unsigned index = (in[bit / 8] >> (8 - bits - bit % 8)) & mask;
+          if (index < layout_.palette.size()) {
+            std::memcpy(out, layout_.palette[index].data(), 3);
+          } else {
+            out[0] = out[1] = out[2] = 0;
+          }
+        }
+        break;
+      }
+      case BmpEncoding::kBgr24:
+        for (std::size_t x = 0; x < pixels; ++x, in += 3, out += 3) {
+          out[0] = in[2];
+          out[1] = in[1];
+          out[2] = in[0];
+        }
+        break;
+      case BmpEncoding::kBitfields: {
+        const bool wide = layout_.bitCount == 32;
+        for (std::size_t x = 0; x < pixels; ++x, out += 3) {
+          std::uint32_t p = 0;
+          if (wide) {
+            p = std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 |
+                std::uint32_t{in[3]} << 24;
+            in += 4;
+          } else {
+            p = std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8;
+            in += 2;
+          }
+          std::uint8_t r = red_.Get(p);
+          std::uint8_t g = green_.Get(p);
+          std::uint8_t b = blue_.Get(p);
+          if (alpha_.present()) {
+            std::uint8_t a = alpha_.Get(p);
+            r = OverWhite(r, a);
+            g = OverWhite(g, a);
+            b = OverWhite(b, a);
+          }
+          out[0] = r;
+          out[1] = g;
+          out[2] = b;
+        }
+        break;
+      }
+      case BmpEncoding::kRle8:
+      case BmpEncoding::kRle4:
+        break;  // decoded by DecodeBmpRle
+    }
+  }
+
+  SourceFile file_;
+  BmpLayout layout_;
+  Channel red_;
+  Channel green_;
+  Channel blue_;
+  Channel alpha_;
+};
+
+}  // namespace
+
+Status OpenBmpDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder) {
+  BmpLayout layout;
+  Status status = ReadBmpHeader(file, layout);
+  if (status != Ok) return status;
+  decoder = std::make_unique<BmpDecoder>(std::move(file), std::move(layout));
+  return Ok;
 }
 
 }  // namespace gdiplus

@@ -32,4 +32,9 @@ inline constexpr std::uint32_t kMaxPngChunkCacheBytes = 128u << 20;
 // ancillary chunks.
 inline constexpr int kMaxPngChunkCount = 10'000;
 
+// A progressive JPEG re-reads the whole image for every scan; real encoders write about ten.
+// Libjpeg-turbo's own fuzzers stop at 500, and so do we: beyond it a few kilobytes of empty
+// scans can keep a decoder busy for minutes.
+inline constexpr int kMaxJpegScans = 500;
+
 }  // namespace gdiplus::limits

@@ -1,6 +1,6 @@
-// The one EXIF field the layer uses, the orientation (tag 0x0112 in IFD0), read with a bounds
-// check on every access: the rest of the EXIF block is never parsed, so its maker notes and
-// sub-directories cannot hurt us.
+// The few EXIF fields the layer uses, all from IFD0: the orientation (0x0112) and the
+// resolution (0x011A, 0x011B, 0x0128). Every access is bounds-checked, and nothing else of the
+// block is parsed, so its maker notes and sub-directories cannot hurt us.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +8,20 @@
 
 namespace gdiplus {
 
+struct ExifFields {
+  int orientation = 1;  // 1-8; 1 when absent or invalid
+  // Dots per inch, 0 when the block records none or a unit that is no length.
+  double dpiX = 0.0;
+  double dpiY = 0.0;
+};
+
 // `data` is a TIFF structure ("II*\0" or "MM\0*" first), optionally preceded by the
 // "Exif\0\0" header that JPEG's APP1 carries and that some PNG writers copy into eXIf.
-// Returns 1-8, or 1 when the block is malformed or holds no valid orientation.
-int ExifOrientation(const std::uint8_t* data, std::size_t size);
+// A malformed block yields the defaults.
+ExifFields ParseExif(const std::uint8_t* data, std::size_t size);
+
+inline int ExifOrientation(const std::uint8_t* data, std::size_t size) {
+  return ParseExif(data, size).orientation;
+}
 
 }  // namespace gdiplus

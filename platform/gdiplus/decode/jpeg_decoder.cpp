@@ -1,11 +1,180 @@
+// JPEG through libjpeg-turbo: baseline and progressive, grey, YCbCr, RGB, CMYK and YCCK,
+// decoded at the smallest DCT scale the caller's minimum allows.
+#include <cstring>
+#include <utility>
+
 #include "platform/gdiplus/decode/decoders.h"
+#include "platform/gdiplus/decode/exif_orientation.h"
+#include "platform/gdiplus/decode/image_buffer.h"
+#include "platform/gdiplus/decode/jpeg_glue.h"
+#include "platform/gdiplus/decode/resolution.h"
+#include "platform/gdiplus/limits.h"
 
 namespace gdiplus {
+namespace {
 
-// Not yet available: the format is recognised but not decoded.
-Status OpenJpegDecoder(SourceFile, std::unique_ptr<Decoder>& decoder) {
-  decoder.reset();
-  return UnknownImageFormat;
+constexpr int kExifMarker = JPEG_APP0 + 1;
+constexpr unsigned kMaxMarkerBytes = 0xFFFF;
+constexpr std::uint8_t kDensityDotsPerInch = 1;
+constexpr std::uint8_t kDensityDotsPerCentimetre = 2;
+constexpr std::uint8_t kExifSignature[] = {'E', 'x', 'i', 'f', 0, 0};
+
+// Inverted CMYK, as Adobe writes it (0 = full ink): the channel is ink-free where c and k are
+// both 255. Plain CMYK (255 = full ink) is inverted first.
+void CmykRowToRgb(const JSAMPLE* cmyk, std::uint8_t* rgb, JDIMENSION width, bool inverted) {
+  for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+    unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
+    for (int i = 0; i < 3; ++i) {
+      unsigned c = inverted ? cmyk[i] : 255u - cmyk[i];
+      rgb[i] = static_cast<std::uint8_t>((c * k + 127u) / 255u);
+    }
+  }
+}
+
+class JpegDecoder final : public Decoder {
+ public:
+  explicit JpegDecoder(SourceFile file) : file_(std::move(file)) {}
+  JpegDecoder(const JpegDecoder&) = delete;
+  JpegDecoder& operator=(const JpegDecoder&) = delete;
+  ~JpegDecoder() override {
+    if (created_) jpeg_destroy_decompress(&cinfo_);
+  }
+
+  Status ReadHeader() {
+    InstallJpegErrorHandler(cinfo_, errors_);
+    if (!CreateAndReadHeader(this)) return UnknownImageFormat;
+    Status status = CheckSourceSize(cinfo_.image_width, cinfo_.image_height);
+    if (status != Ok) return status;
+    info_.width = cinfo_.image_width;
+    info_.height = cinfo_.image_height;
+
+    ExifFields exif;
+    for (jpeg_saved_marker_ptr m = cinfo_.marker_list; m != nullptr; m = m->next) {
+      if (m->marker == kExifMarker && m->data_length >= sizeof kExifSignature &&
+          std::memcmp(m->data, kExifSignature, sizeof kExifSignature) == 0) {
+        exif = ParseExif(m->data, m->data_length);
+        break;
+      }
+    }
+    info_.orientation = exif.orientation;
+    // JFIF's density wins; cameras write none and keep theirs in EXIF.
+    if (cinfo_.saw_JFIF_marker && cinfo_.density_unit == kDensityDotsPerInch) {
+      info_.dpiX = DpiOrDefault(cinfo_.X_density);
+      info_.dpiY = DpiOrDefault(cinfo_.Y_density);
+    } else if (cinfo_.saw_JFIF_marker && cinfo_.density_unit == kDensityDotsPerCentimetre) {
+      info_.dpiX = DpiOrDefault(cinfo_.X_density * kCentimetresPerInch);
+      info_.dpiY = DpiOrDefault(cinfo_.Y_density * kCentimetresPerInch);
+    } else if (exif.dpiX > 0 && exif.dpiY > 0) {
+      info_.dpiX = DpiOrDefault(exif.dpiX);
+      info_.dpiY = DpiOrDefault(exif.dpiY);
+    }
+    return Ok;
+  }
+
+  Status Decode(RgbImage& out, std::uint32_t minWidth, std::uint32_t minHeight) override {
+    if (started_ && !Rewind(this)) return GenericError;
+    started_ = true;
+
+    // Shrink on load: libjpeg can decode straight to 1/2, 1/4 or 1/8 of the size by dropping
+    // DCT coefficients, which costs a fraction of a full decode. The caller asks for twice
+    // its target, so that a real reduction is left for the scaler's filter; we take the
+    // smallest scale whose output (rounded up, as libjpeg does) still covers that minimum on
+    // both axes.
+    cinfo_.scale_num = 1;
+    cinfo_.scale_denom = 1;
+    for (unsigned denom : {8u, 4u, 2u}) {
+      if ((info_.width + denom - 1) / denom >= minWidth &&
+          (info_.height + denom - 1) / denom >= minHeight) {
+        cinfo_.scale_denom = denom;
+        break;
+      }
+    }
+    const bool cmyk = cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
+    cinfo_.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    if (!Start(this)) return GenericError;
+
+    RgbImage image;
+    Status status = AllocateWhite(image, cinfo_.output_width, cinfo_.output_height);
+    if (status != Ok) return status;
+    if (cmyk) {
+      try {
+        cmykRow_.resize(std::size_t{cinfo_.output_width} * 4);
+      } catch (const std::bad_alloc&) {
+        return OutOfMemory;
+      }
+    }
+    target_ = &image;
+    ReadRows(this);
+    target_ = nullptr;
+    // A file that breaks off mid-way keeps the rows it gave; the rest stays white.
+    if (rowsRead_ == 0) return GenericError;
+    out = std::move(image);
+    return Ok;
+  }
+
+ private:
+  // The functions below call setjmp. They hold no C++ objects with destructors, so that a
+  // longjmp from libjpeg leaves nothing to unwind; what they produce goes into members.
+  static bool CreateAndReadHeader(JpegDecoder* self) {
+    if (setjmp(self->errors_.jump)) return false;
+    jpeg_create_decompress(&self->cinfo_);
+    self->created_ = true;
+    InstallJpegSource(self->cinfo_, self->source_, self->file_, self->errors_);
+    InstallJpegScanLimit(self->cinfo_, self->scanLimit_, limits::kMaxJpegScans);
+    jpeg_save_markers(&self->cinfo_, kExifMarker, kMaxMarkerBytes);
+    return jpeg_read_header(&self->cinfo_, TRUE) == JPEG_HEADER_OK;
+  }
+
+  static bool Rewind(JpegDecoder* self) {
+    if (setjmp(self->errors_.jump)) return false;
+    jpeg_abort_decompress(&self->cinfo_);
+    self->file_.Seek(0);
+    self->source_.manager.bytes_in_buffer = 0;
+    return jpeg_read_header(&self->cinfo_, TRUE) == JPEG_HEADER_OK;
+  }
+
+  static bool Start(JpegDecoder* self) {
+    if (setjmp(self->errors_.jump)) return false;
+    return jpeg_start_decompress(&self->cinfo_) == TRUE;
+  }
+
+  static void ReadRows(JpegDecoder* self) {
+    self->rowsRead_ = 0;
+    if (setjmp(self->errors_.jump)) return;
+    jpeg_decompress_struct& cinfo = self->cinfo_;
+    RgbImage& image = *self->target_;
+    const bool cmyk = cinfo.out_color_space == JCS_CMYK;
+    // Adobe's APP14 marks the inverted CMYK that Photoshop writes, which is nearly all of it.
+    const bool inverted = cinfo.saw_Adobe_marker;
+    while (cinfo.output_scanline < cinfo.output_height) {
+      const JDIMENSION y = cinfo.output_scanline;
+      JSAMPROW row = cmyk ? self->cmykRow_.data() : image.row(y);
+      if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
+      if (cmyk) CmykRowToRgb(row, image.row(y), cinfo.output_width, inverted);
+      self->rowsRead_ = y + 1;
+    }
+  }
+
+  SourceFile file_;
+  jpeg_decompress_struct cinfo_{};
+  JpegErrorHandler errors_{};
+  JpegSource source_{};
+  JpegScanLimit scanLimit_{};
+  bool created_ = false;
+  bool started_ = false;
+  RgbImage* target_ = nullptr;
+  std::vector<JSAMPLE> cmykRow_;
+  JDIMENSION rowsRead_ = 0;
+};
+
+}  // namespace
+
+Status OpenJpegDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder) {
+  auto jpeg = std::make_unique<JpegDecoder>(std::move(file));
+  Status status = jpeg->ReadHeader();
+  if (status != Ok) return status;
+  decoder = std::move(jpeg);
+  return Ok;
 }
 
 }  // namespace gdiplus

@@ -1,0 +1,47 @@
+// libjpeg's hooks for our decoder: errors that come back to us instead of ending the process,
+// warnings that stay silent, and a data source reading the open SourceFile.
+//
+// libjpeg reports a fatal error by calling error_exit, which must not return. Ours longjmps
+// back to the setjmp in the calling function. Those functions are kept free of C++ objects
+// with destructors between setjmp and the libjpeg calls, so the jump skips nothing that needs
+// unwinding (the frames it crosses are libjpeg's own C frames).
+#pragma once
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
+
+#include "platform/gdiplus/decode/source_file.h"
+
+namespace gdiplus {
+
+struct JpegErrorHandler {
+  jpeg_error_mgr manager;  // first, so libjpeg's pointer to it is a pointer to us
+  std::jmp_buf jump;
+  bool premature_end = false;  // the data ran out; libjpeg fills the rest itself
+};
+
+// Installs the handler on a decompressor not yet created.
+void InstallJpegErrorHandler(jpeg_decompress_struct& cinfo, JpegErrorHandler& handler);
+
+struct JpegSource {
+  jpeg_source_mgr manager;  // first, as above
+  SourceFile* file = nullptr;
+  JpegErrorHandler* errors = nullptr;
+  JOCTET buffer[64 * 1024];
+};
+
+void InstallJpegSource(jpeg_decompress_struct& cinfo, JpegSource& source, SourceFile& file,
+                       JpegErrorHandler& errors);
+
+// Stops a progressive file with absurdly many scans: each scan re-reads the whole image, so
+// a few kilobytes of tiny scans could keep us busy for minutes.
+struct JpegScanLimit {
+  jpeg_progress_mgr manager;
+  int maxScans = 0;
+};
+void InstallJpegScanLimit(jpeg_decompress_struct& cinfo, JpegScanLimit& limit, int maxScans);
+
+}  // namespace gdiplus

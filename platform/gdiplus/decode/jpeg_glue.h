@@ -7,11 +7,12 @@
 // unwinding (the frames it crosses are libjpeg's own C frames).
 #pragma once
 
-#include <jpeglib.h>
-
 #include <csetjmp>
-#include <cstddef>
-#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
+// clang-format off
+#include <cstddef>  // jpeglib.h needs size_t and FILE declared before it
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
 
 #include "platform/gdiplus/decode/source_file.h"
 

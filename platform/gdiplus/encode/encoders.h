@@ -1,0 +1,28 @@
+// The five encoders, each at its one default setting. Every encoder writes the whole file to
+// a sink and reports failure only through its Status: no codec prints or exits.
+#pragma once
+
+#include "platform/gdiplus/file/byte_sink.h"
+#include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/rgb_image.h"
+
+namespace gdiplus {
+
+// Dots per inch, each axis recorded on its own.
+struct Resolution {
+  float x = 96.0f;
+  float y = 96.0f;
+};
+
+// 24-bit BI_RGB, bottom-up, 40-byte BITMAPINFOHEADER.
+Status EncodeBmp(const RgbImage& image, Resolution dpi, ByteSink& sink);
+// Baseline JFIF, quality 90, 4:2:0, optimised Huffman tables, density in dots per inch.
+Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink);
+// GIF89a, one frame, up to 256 colours chosen by libimagequant with full dithering.
+Status EncodeGif(const RgbImage& image, Resolution dpi, ByteSink& sink);
+// RGB, 8 bits per sample, LZW with the horizontal predictor, resolution in inches.
+Status EncodeTiff(const RgbImage& image, Resolution dpi, ByteSink& sink);
+// 8-bit truecolour with pHYs.
+Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink);
+
+}  // namespace gdiplus

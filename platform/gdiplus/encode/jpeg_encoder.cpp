@@ -1,0 +1,120 @@
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+#include <vector>
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include "platform/gdiplus/encode/density.h"
+#include "platform/gdiplus/encode/encoders.h"
+
+namespace gdiplus {
+namespace {
+
+constexpr int kQuality = 90;
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+// libjpeg's default error handler prints and calls exit(); ours returns to EncodeJpeg.
+struct ErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr codec) {
+  std::longjmp(reinterpret_cast<ErrorManager*>(codec->err)->jump, 1);
+}
+void OutputMessage(j_common_ptr) {}
+void EmitMessage(j_common_ptr, int) {}
+
+struct Destination {
+  jpeg_destination_mgr base;
+  ByteSink* sink;
+  JOCTET* chunk;
+};
+
+void InitDestination(j_compress_ptr codec) {
+  auto* destination = reinterpret_cast<Destination*>(codec->dest);
+  destination->base.next_output_byte = destination->chunk;
+  destination->base.free_in_buffer = kChunkBytes;
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr codec) {
+  auto* destination = reinterpret_cast<Destination*>(codec->dest);
+  // Stop at once: there is no point compressing what cannot be written.
+  if (!destination->sink->Write(destination->chunk, kChunkBytes)) ERREXIT(codec, JERR_FILE_WRITE);
+  destination->base.next_output_byte = destination->chunk;
+  destination->base.free_in_buffer = kChunkBytes;
+  return TRUE;
+}
+
+void TermDestination(j_compress_ptr codec) {
+  auto* destination = reinterpret_cast<Destination*>(codec->dest);
+  const std::size_t used = kChunkBytes - destination->base.free_in_buffer;
+  if (used > 0 && !destination->sink->Write(destination->chunk, used)) {
+    ERREXIT(codec, JERR_FILE_WRITE);
+  }
+}
+
+void SetUp(jpeg_compress_struct& codec, const RgbImage& image, Resolution dpi) {
+  codec.image_width = image.width;
+  codec.image_height = image.height;
+  codec.input_components = 3;
+  codec.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&codec);
+  jpeg_set_quality(&codec, kQuality, TRUE);
+  codec.optimize_coding = TRUE;
+  // 4:2:0: luma at full resolution, both chroma planes halved on each axis.
+  codec.comp_info[0].h_samp_factor = 2;
+  codec.comp_info[0].v_samp_factor = 2;
+  for (int c = 1; c < 3; ++c) {
+    codec.comp_info[c].h_samp_factor = 1;
+    codec.comp_info[c].v_samp_factor = 1;
+  }
+  codec.write_JFIF_header = TRUE;
+  codec.density_unit = 1;  // dots per inch
+  codec.X_density = JfifDensity(dpi.x);
+  codec.Y_density = JfifDensity(dpi.y);
+}
+
+}  // namespace
+
+Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink) {
+  if (image.width == 0 || image.height == 0) return InvalidParameter;
+  if (image.width > JPEG_MAX_DIMENSION || image.height > JPEG_MAX_DIMENSION) return ValueOverflow;
+
+  // Everything with a destructor lives outside the region the longjmp crosses.
+  std::vector<JOCTET> chunk(kChunkBytes);
+  jpeg_compress_struct codec{};
+  ErrorManager errors{};
+  Destination destination{};
+  destination.base.init_destination = InitDestination;
+  destination.base.empty_output_buffer = EmptyOutputBuffer;
+  destination.base.term_destination = TermDestination;
+  destination.sink = &sink;
+  destination.chunk = chunk.data();
+
+  codec.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = ErrorExit;
+  errors.base.output_message = OutputMessage;
+  errors.base.emit_message = EmitMessage;
+  if (setjmp(errors.jump) != 0) {
+    jpeg_destroy_compress(&codec);
+    return sink.Failed() ? Win32Error : GenericError;
+  }
+  jpeg_create_compress(&codec);
+  codec.dest = &destination.base;
+  SetUp(codec, image, dpi);
+
+  jpeg_start_compress(&codec, TRUE);
+  while (codec.next_scanline < codec.image_height) {
+    // libjpeg only reads the rows; its prototype lacks the const.
+    JSAMPROW row = const_cast<JSAMPLE*>(image.row(codec.next_scanline));
+    jpeg_write_scanlines(&codec, &row, 1);
+  }
+  jpeg_finish_compress(&codec);
+  jpeg_destroy_compress(&codec);
+  return Ok;
+}
+
+}  // namespace gdiplus

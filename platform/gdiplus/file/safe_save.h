@@ -1,0 +1,23 @@
+// Saving without ever leaving a partial file: the encoder writes a temporary sibling of the
+// output, which replaces the output by rename only once it is complete and on disk.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/gdiplus/file/byte_sink.h"
+#include "platform/gdiplus/gdiplus.h"
+
+namespace gdiplus {
+
+using WriteContents = std::function<Status(ByteSink& sink)>;
+
+// Runs `write` into a temporary file in `path`'s folder and renames it to `path` when both
+// `write` and every write to the file succeeded. On any failure nothing new remains and a
+// file already at `path` is left exactly as it was.
+Status SaveSafely(const std::string& path, const WriteContents& write);
+
+// How a failed file operation is reported.
+Status StatusFromErrno(int error);
+
+}  // namespace gdiplus

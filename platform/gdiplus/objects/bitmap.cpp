@@ -1,0 +1,51 @@
+#include "platform/gdiplus/objects/bitmap.h"
+
+#include <cmath>
+
+#include "platform/gdiplus/limits.h"
+#include "platform/gdiplus/objects/library.h"
+
+namespace gdiplus {
+namespace {
+
+constexpr std::uint8_t kWhite = 0xFF;
+
+bool UsableDpi(REAL dpi) { return std::isfinite(dpi) && dpi > 0; }
+
+}  // namespace
+}  // namespace gdiplus
+
+Status GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0,
+                                 GpBitmap** bitmap) {
+  using namespace gdiplus;
+  return Guarded([&] {
+    if (bitmap == nullptr || width <= 0 || height <= 0) return InvalidParameter;
+    // Only what the layer's callers use: 24-bit RGB in memory the layer allocates.
+    if (format != PixelFormat24bppRGB || scan0 != nullptr) return NotImplemented;
+    if (stride != 0) return InvalidParameter;
+    const auto w = static_cast<std::uint32_t>(width);
+    const auto h = static_cast<std::uint32_t>(height);
+    if (w > limits::kMaxTargetSide || h > limits::kMaxTargetSide ||
+        std::uint64_t{w} * h > limits::kMaxTargetPixels) {
+      return OutOfMemory;
+    }
+    auto surface = std::make_shared<Surface>();
+    surface->pixels.width = w;
+    surface->pixels.height = h;
+    // White, so that whatever a drawing does not cover (a transparent source, a drawing
+    // that did not reach the edges) looks like paper, not like a hole.
+    surface->pixels.pixels.assign(surface->pixels.stride() * h, kWhite);
+    *bitmap = new Bitmap(std::move(surface));
+    return Ok;
+  });
+}
+
+Status GdipBitmapSetResolution(GpBitmap* bitmap, REAL xdpi, REAL ydpi) {
+  using namespace gdiplus;
+  return Guarded([&] {
+    Bitmap* target = BitmapOf(bitmap);
+    if (target == nullptr || !UsableDpi(xdpi) || !UsableDpi(ydpi)) return InvalidParameter;
+    target->surface()->dpi = Resolution{xdpi, ydpi};
+    return Ok;
+  });
+}

@@ -1,0 +1,97 @@
+#include "platform/gdiplus/objects/graphics.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include "platform/gdiplus/objects/library.h"
+#include "platform/gdiplus/scale/scaler.h"
+
+namespace gdiplus {
+namespace {
+
+// Shrink-on-load: the decoder may hand back a reduced image (JPEG decodes at 1/2, 1/4 or 1/8
+// almost for free), but never less than twice the drawn size on either axis, so the bicubic
+// prefilter still has at least a 2x reduction of real pixels to work with.
+constexpr std::uint64_t kDecodeMargin = 2;
+
+std::uint32_t DecodeAtLeast(INT drawn) {
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(kDecodeMargin * static_cast<std::uint64_t>(drawn),
+                              std::numeric_limits<std::uint32_t>::max()));
+}
+
+Status Draw(Surface& target, ImageObject& source, INT x, INT y, INT width, INT height) {
+  RgbImage scratch;
+  const RgbImage* pixels = nullptr;
+  if (const Status status =
+          source.Pixels(DecodeAtLeast(width), DecodeAtLeast(height), scratch, pixels);
+      status != Ok) {
+    return status;
+  }
+  // A bitmap drawn into itself: the scaler must not read what it is overwriting.
+  if (pixels == &target.pixels) {
+    scratch = *pixels;
+    pixels = &scratch;
+  }
+  scale::DrawScaled(*pixels, target.pixels, x, y, static_cast<std::uint32_t>(width),
+                    static_cast<std::uint32_t>(height));
+  return Ok;
+}
+
+}  // namespace
+}  // namespace gdiplus
+
+Status GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics) {
+  using namespace gdiplus;
+  return Guarded([&] {
+    if (image == nullptr || graphics == nullptr) return InvalidParameter;
+    // Loaded images are read-only here; only a bitmap can be drawn on.
+    Bitmap* bitmap = BitmapOf(image);
+    if (bitmap == nullptr) return NotImplemented;
+    *graphics = new Graphics(bitmap->surface());
+    return Ok;
+  });
+}
+
+Status GdipSetInterpolationMode(GpGraphics* graphics, InterpolationMode mode) {
+  using namespace gdiplus;
+  return Guarded([&] {
+    auto* context = dynamic_cast<Graphics*>(graphics);
+    if (context == nullptr || mode < InterpolationModeDefault ||
+        mode > InterpolationModeHighQualityBicubic) {
+      return InvalidParameter;
+    }
+    // Kept for the record only: every mode draws with the high-quality bicubic scaler.
+    context->interpolation = mode;
+    return Ok;
+  });
+}
+
+Status GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, INT width,
+                          INT height) {
+  using namespace gdiplus;
+  return Guarded([&] {
+    auto* context = dynamic_cast<Graphics*>(graphics);
+    ImageObject* source = ImageObjectOf(image);
+    if (context == nullptr || source == nullptr || width <= 0 || height <= 0) {
+      return InvalidParameter;
+    }
+    Status status = OutOfMemory;
+    try {
+      status = Draw(context->target(), *source, x, y, width, height);
+    } catch (const std::bad_alloc&) {
+    }
+    if (status != Ok) context->target().drawingFailed = true;
+    return status;
+  });
+}
+
+Status GdipDeleteGraphics(GpGraphics* graphics) {
+  using namespace gdiplus;
+  return Guarded([&] {
+    if (graphics == nullptr) return InvalidParameter;
+    delete graphics;
+    return Ok;
+  });
+}

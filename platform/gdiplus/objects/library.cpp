@@ -1,0 +1,42 @@
+#include "platform/gdiplus/objects/library.h"
+
+#include <atomic>
+#include <mutex>
+#include <set>
+
+namespace {
+
+constexpr UINT32 kSupportedVersion = 1;
+
+std::mutex stateMutex;
+std::set<ULONG_PTR> liveTokens;  // guarded by stateMutex
+ULONG_PTR nextToken = 1;         // guarded by stateMutex; 0 is never handed out
+std::atomic<bool> started{false};
+
+}  // namespace
+
+bool gdiplus::LibraryStarted() { return started.load(std::memory_order_acquire); }
+
+Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input,
+                      GdiplusStartupOutput* /*output: never filled*/) {
+  if (token == nullptr || input == nullptr) return InvalidParameter;
+  if (input->GdiplusVersion != kSupportedVersion) return InvalidParameter;
+  try {
+    std::lock_guard lock(stateMutex);
+    const ULONG_PTR issued = nextToken++;
+    liveTokens.insert(issued);
+    started.store(true, std::memory_order_release);
+    *token = issued;
+    return Ok;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory;
+  }
+}
+
+void GdiplusShutdown(ULONG_PTR token) {
+  std::lock_guard lock(stateMutex);
+  // A token that was never handed out, or was shut down already, changes nothing.
+  if (liveTokens.erase(token) == 1 && liveTokens.empty()) {
+    started.store(false, std::memory_order_release);
+  }
+}

@@ -1,0 +1,26 @@
+// An image loaded from a file: the header has been read and checked, the pixels are decoded
+// each time the image is drawn, at the size the drawing needs.
+#pragma once
+
+#include <memory>
+
+#include "platform/gdiplus/decode/decoder.h"
+#include "platform/gdiplus/objects/image_object.h"
+
+namespace gdiplus {
+
+class LoadedImage final : public GpImage, public ImageObject {
+ public:
+  explicit LoadedImage(std::unique_ptr<Decoder> decoder) : decoder_(std::move(decoder)) {}
+
+  std::uint32_t Width() const override;
+  std::uint32_t Height() const override;
+  Resolution Dpi() const override;
+  Status Pixels(std::uint32_t minWidth, std::uint32_t minHeight, RgbImage& scratch,
+                const RgbImage*& pixels) override;
+
+ private:
+  std::unique_ptr<Decoder> decoder_;
+};
+
+}  // namespace gdiplus

@@ -1,0 +1,69 @@
+#include "platform/gdiplus/scale/scaler.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/gdiplus/scale/coefficients.h"
+#include "platform/gdiplus/scale/passes.h"
+
+namespace gdiplus::scale {
+namespace {
+
+// The part [begin, end) of a drawn span of `size` pixels at `offset` that lands inside a
+// target of `limit` pixels, in the span's own coordinates.
+struct Span {
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
+  bool empty() const { return begin >= end; }
+};
+Span Visible(std::int64_t offset, std::uint32_t size, std::uint32_t limit) {
+  const std::int64_t begin = std::max<std::int64_t>(0, -offset);
+  const std::int64_t end = std::min<std::int64_t>(size, static_cast<std::int64_t>(limit) - offset);
+  if (begin >= end) return {};
+  return {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
+}
+
+}  // namespace
+
+void DrawScaled(const RgbImage& source, RgbImage& target, std::int64_t left, std::int64_t top,
+                std::uint32_t width, std::uint32_t height) {
+  if (source.width == 0 || source.height == 0 || width == 0 || height == 0) return;
+  const Span columns = Visible(left, width, target.width);
+  const Span rows = Visible(top, height, target.height);
+  if (columns.empty() || rows.empty()) return;
+
+  Coefficients horizontal =
+      BuildCoefficients(source.width, width, columns.begin, columns.end - columns.begin);
+  const Coefficients vertical =
+      BuildCoefficients(source.height, height, rows.begin, rows.end - rows.begin);
+
+  // Only the source columns some visible pixel reads take part in the vertical step; the
+  // horizontal table is rebased onto that band.
+  std::uint32_t bandBegin = source.width;
+  std::uint32_t bandEnd = 0;
+  for (std::uint32_t x = 0; x < horizontal.size(); ++x) {
+    bandBegin = std::min(bandBegin, horizontal.first[x]);
+    bandEnd = std::max(bandEnd, horizontal.first[x] + horizontal.count[x]);
+  }
+  for (std::uint32_t& first : horizontal.first) first -= bandBegin;
+  const std::size_t bandBytes = static_cast<std::size_t>(bandEnd - bandBegin) * 3;
+
+  std::vector<std::uint8_t> band(bandBytes);
+  std::vector<std::int32_t> accumulator(kVerticalBlock);
+  for (std::uint32_t y = 0; y < vertical.size(); ++y) {
+    const std::uint8_t* topRow = source.row(vertical.first[y]) + std::size_t{bandBegin} * 3;
+    const std::uint8_t* line = topRow;
+    // A single tap has weight one: the source row is the result.
+    if (vertical.count[y] > 1) {
+      VerticalPass(topRow, source.stride(), vertical.WeightsOf(y), vertical.count[y], bandBytes,
+                   accumulator.data(), band.data());
+      line = band.data();
+    }
+    std::uint8_t* out = target.row(static_cast<std::uint32_t>(top + rows.begin + y)) +
+                        static_cast<std::size_t>(left + columns.begin) * 3;
+    HorizontalPass(line, horizontal, out);
+  }
+}
+
+}  // namespace gdiplus::scale

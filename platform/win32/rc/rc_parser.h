@@ -1,0 +1,21 @@
+// Reads the subset of the resource-script language that the program's script uses:
+//   LANGUAGE lang, sublang
+//   id DIALOGEX x, y, cx, cy [, helpId]  with STYLE, EXSTYLE, CAPTION, FONT, LANGUAGE,
+//      then BEGIN/END (or { }) around CONTROL, DEFPUSHBUTTON, PUSHBUTTON, LTEXT, CTEXT,
+//      RTEXT and EDITTEXT statements
+//   id BITMAP "file"   and   id ICON "file"
+// Ids are numbers; numbers are decimal or hex; style expressions combine numbers and the
+// constants of rc_constants.h with |, and NOT clears bits from the statement's default style.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/win32/rc/resource_script.h"
+
+namespace win32::rc {
+
+// The script's resources in script order; throws RcError at the first fault.
+std::vector<Resource> ParseScript(std::string_view source);
+
+}  // namespace win32::rc

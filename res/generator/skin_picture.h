@@ -1,0 +1,20 @@
+// The 200 x 200 window skin: two lines of grey text, the bull's-eye and the close glyph.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+// Where each element's ink must lie, pixel rows and columns inclusive. The window's close hot
+// spot (x 176-194, y 6-19) is defined around kCloseGlyph.
+inline constexpr QRect kTopText{QPoint(49, 15), QPoint(154, 34)};  // "to resize"
+inline constexpr QRect kBullseyeBox{QPoint(44, 44), QPoint(154, 154)};
+inline constexpr QRect kBottomText{QPoint(18, 164), QPoint(183, 190)};  // "drag files here"
+inline constexpr QRect kCloseGlyph{QPoint(178, 8), QPoint(188, 17)};
+
+// fontFamily: the typeface registered from its file, so the picture does not depend on the
+// fonts the machine happens to prefer.
+QImage DrawSkin(const QString& fontFamily);
+
+// The smallest rectangle holding every non-white pixel of image inside area (null if none).
+QRect InkBox(const QImage& image, const QRect& area);

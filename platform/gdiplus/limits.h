@@ -37,4 +37,10 @@ inline constexpr int kMaxPngChunkCount = 10'000;
 // scans can keep a decoder busy for minutes.
 inline constexpr int kMaxJpegScans = 500;
 
+// libtiff decodes a strip or tile whole, and we take it again as a band of RGBA rows (4 bytes
+// a pixel). Writers keep strips to a few kilobytes; scanners' single-strip files reach a few
+// hundred megabytes. Beyond 1 GiB for either, or for any one allocation inside libtiff, the
+// file is refused: a 1 KB file can claim a strip of 4 GB.
+inline constexpr std::uint64_t kMaxTiffStripBytes = 1ull << 30;
+
 }  // namespace gdiplus::limits

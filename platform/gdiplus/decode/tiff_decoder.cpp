@@ -1,11 +1,195 @@
+// TIFF through libtiff: the first page, strips or tiles, every layout TIFFRGBAImage reads
+// (bilevel, grey, palette, RGB, CMYK, YCbCr, LAB; 1-16 bits; alpha). Rows arrive a strip or
+// a tile row at a time, so memory beyond the image is one band of RGBA.
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "platform/gdiplus/decode/composite.h"
 #include "platform/gdiplus/decode/decoders.h"
+#include "platform/gdiplus/decode/image_buffer.h"
+#include "platform/gdiplus/decode/resolution.h"
+#include "platform/gdiplus/limits.h"
 
 namespace gdiplus {
+namespace {
 
-// Not yet available: the format is recognised but not decoded.
-Status OpenTiffDecoder(SourceFile, std::unique_ptr<Decoder>& decoder) {
-  decoder.reset();
-  return UnknownImageFormat;
+// libtiff talks to the SourceFile through these; it never writes and never closes it.
+tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size) {
+  if (size <= 0) return 0;
+  auto* file = static_cast<SourceFile*>(handle);
+  return static_cast<tmsize_t>(file->Read(buffer, static_cast<std::size_t>(size)));
+}
+tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return 0; }
+toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
+  auto* file = static_cast<SourceFile*>(handle);
+  std::uint64_t base = 0;
+  if (whence == SEEK_CUR) base = file->position();
+  if (whence == SEEK_END) base = file->size();
+  file->Seek(base + offset);
+  return file->position();
+}
+int CloseProc(thandle_t) { return 0; }
+toff_t SizeProc(thandle_t handle) { return static_cast<SourceFile*>(handle)->size(); }
+int MapProc(thandle_t, void**, toff_t*) { return 0; }
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+// Returning 1 tells libtiff the message was handled: nothing reaches stderr.
+int Silence(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TiffCloser {
+  void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+struct OptionsDeleter {
+  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+
+constexpr std::uint16_t kResUnitNone = RESUNIT_NONE;
+constexpr std::uint16_t kResUnitCentimetre = RESUNIT_CENTIMETER;
+
+class TiffDecoder final : public Decoder {
+ public:
+  explicit TiffDecoder(SourceFile file) : file_(std::move(file)) {}
+
+  Status ReadHeader() {
+    std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+    if (!options) return OutOfMemory;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), limits::kMaxTiffStripBytes);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Silence, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Silence, nullptr);
+    file_.Seek(0);
+    // "m": no memory mapping, every byte comes through ReadProc.
+    tif_.reset(TIFFClientOpenExt("source", "rm", &file_, ReadProc, WriteProc, SeekProc, CloseProc,
+                                 SizeProc, MapProc, UnmapProc, options.get()));
+    if (!tif_) return UnknownImageFormat;
+    TIFF* tif = tif_.get();
+
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) ||
+        !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height)) {
+      return UnknownImageFormat;
+    }
+    Status status = CheckSourceSize(width, height);
+    if (status != Ok) return status;
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(tif, message)) return UnknownImageFormat;
+
+    // A strip or tile is decoded whole, and then again as a band of RGBA rows: both must fit
+    // the limit.
+    std::uint32_t bandRows = 0;
+    std::uint64_t unitBytes = 0;
+    if (TIFFIsTiled(tif)) {
+      TIFFGetField(tif, TIFFTAG_TILELENGTH, &bandRows);
+      unitBytes = TIFFTileSize64(tif);
+    } else {
+      TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &bandRows);
+      unitBytes = TIFFStripSize64(tif);
+    }
+    bandRows_ = std::clamp<std::uint32_t>(bandRows, 1, height);
+    if (unitBytes > limits::kMaxTiffStripBytes ||
+        std::uint64_t{width} * bandRows_ * 4 > limits::kMaxTiffStripBytes) {
+      return OutOfMemory;
+    }
+
+    info_.width = width;
+    info_.height = height;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    info_.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
+
+    float xResolution = 0;
+    float yResolution = 0;
+    std::uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (unit != kResUnitNone && TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xResolution) &&
+        TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yResolution)) {
+      const double scale = unit == kResUnitCentimetre ? kCentimetresPerInch : 1.0;
+      info_.dpiX = DpiOrDefault(xResolution * scale);
+      info_.dpiY = DpiOrDefault(yResolution * scale);
+    }
+    return Ok;
+  }
+
+  Status Decode(RgbImage& out, std::uint32_t, std::uint32_t) override {
+    TIFF* tif = tif_.get();
+    char message[1024] = {};
+    TIFFRGBAImage reader{};
+    // stoponerr 0: a damaged or missing strip leaves its rows white, the rest still decodes.
+    if (!TIFFRGBAImageBegin(&reader, tif, 0, message)) return GenericError;
+    // Ask for the file's own orientation: libtiff then copies rows as stored, and turning
+    // them upright is left to the caller like for every other format.
+    reader.req_orientation = reader.orientation;
+    const std::uint16_t photometric = reader.photometric;
+    // libtiff premultiplies unassociated alpha for colour images but hands grey ones over as
+    // they are stored.
+    const bool premultiplied =
+        !((photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+          reader.alpha == EXTRASAMPLE_UNASSALPHA);
+
+    RgbImage image;
+    std::vector<std::uint32_t> band;
+    Status status = AllocateWhite(image, info_.width, info_.height);
+    if (status == Ok) {
+      try {
+        band.resize(std::size_t{info_.width} * bandRows_);
+      } catch (const std::bad_alloc&) {
+        status = OutOfMemory;
+      }
+    }
+    bool any = false;
+    for (std::uint32_t y = 0; status == Ok && y < info_.height; y += bandRows_) {
+      const std::uint32_t rows = std::min(bandRows_, info_.height - y);
+      std::fill(band.begin(), band.end(), 0xFFFFFFFFu);  // opaque white where nothing lands
+      reader.row_offset = static_cast<int>(y);
+      reader.col_offset = 0;
+      if (TIFFRGBAImageGet(&reader, band.data(), info_.width, rows)) any = true;
+      for (std::uint32_t r = 0; r < rows; ++r) {
+        ComposeRow(band.data() + std::size_t{r} * info_.width, image.row(y + r), premultiplied);
+      }
+    }
+    TIFFRGBAImageEnd(&reader);
+    if (status != Ok) return status;
+    if (!any) return GenericError;  // not one band could be read
+    out = std::move(image);
+    return Ok;
+  }
+
+ private:
+  void ComposeRow(const std::uint32_t* abgr, std::uint8_t* rgb, bool premultiplied) const {
+    for (std::uint32_t x = 0; x < info_.width; ++x, rgb += 3) {
+      const std::uint32_t p = abgr[x];
+      const std::uint8_t a = static_cast<std::uint8_t>(TIFFGetA(p));
+      const std::uint8_t c[3] = {static_cast<std::uint8_t>(TIFFGetR(p)),
+                                 static_cast<std::uint8_t>(TIFFGetG(p)),
+                                 static_cast<std::uint8_t>(TIFFGetB(p))};
+      for (int i = 0; i < 3; ++i) {
+        // Premultiplied c already is c * a / 255; white contributes 255 - a.
+        rgb[i] = premultiplied ? static_cast<std::uint8_t>(std::min(255, c[i] + 255 - a))
+                               : OverWhite(c[i], a);
+      }
+    }
+  }
+
+  SourceFile file_;
+  TiffHandle tif_;
+  std::uint32_t bandRows_ = 1;
+};
+
+}  // namespace
+
+Status OpenTiffDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder) {
+  auto tiff = std::make_unique<TiffDecoder>(std::move(file));
+  Status status = tiff->ReadHeader();
+  if (status != Ok) return status;
+  decoder = std::move(tiff);
+  return Ok;
 }
 
 }  // namespace gdiplus

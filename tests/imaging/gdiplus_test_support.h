@@ -1,0 +1,119 @@
+// Shared by the imaging layer's own tests: a started library, scratch folders, paths as the
+// layer receives them, and bitmaps with known pixels.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/objects/bitmap.h"
+
+namespace gdiplus_test {
+
+// Starts the layer for one test and shuts it down after.
+class StartedLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GdiplusStartupInput input{1, nullptr, FALSE, FALSE};
+    ASSERT_EQ(GdiplusStartup(&token_, &input, nullptr), Ok);
+  }
+  void TearDown() override { GdiplusShutdown(token_); }
+
+ private:
+  ULONG_PTR token_ = 0;
+};
+
+// A fresh folder, removed with everything in it at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-img-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  const std::filesystem::path& path() const { return path_; }
+
+  // Every name in the folder, sorted: a leftover temporary file shows up here.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The UTF-16 copy of a path, made the way the application makes it.
+inline std::u16string Wide(const std::string& bytes) {
+  const int n = MultiByteToWideChar(CP_ACP, 0, bytes.c_str(), -1, nullptr, 0);
+  std::u16string units(static_cast<std::size_t>(n), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.c_str(), -1, units.data(), n);
+  units.resize(units.empty() ? 0 : units.size() - 1);
+  return units;
+}
+
+inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const std::string& path, const std::string& contents) {
+  std::ofstream(path, std::ios::binary) << contents;
+}
+
+// The class id the layer lists for a MIME type (fails the test if there is none).
+inline CLSID EncoderFor(const std::u16string& mime) {
+  UINT num = 0;
+  UINT size = 0;
+  EXPECT_EQ(GdipGetImageEncodersSize(&num, &size), Ok);
+  std::vector<std::uint8_t> block(size);
+  auto* codecs = reinterpret_cast<ImageCodecInfo*>(block.data());
+  EXPECT_EQ(GdipGetImageEncoders(num, size, codecs), Ok);
+  for (UINT i = 0; i < num; ++i) {
+    if (codecs[i].MimeType == mime) return codecs[i].Clsid;
+  }
+  ADD_FAILURE() << "no encoder listed for this MIME type";
+  return CLSID{};
+}
+
+// The pixels behind a bitmap handle, for tests that need to set or read them directly.
+inline gdiplus::RgbImage& PixelsOf(GpBitmap* bitmap) {
+  return dynamic_cast<gdiplus::Bitmap&>(*bitmap).surface()->pixels;
+}
+
+using PixelRule = std::function<void(std::uint32_t x, std::uint32_t y, std::uint8_t* rgb)>;
+
+inline GpBitmap* MakeBitmap(INT width, INT height, const PixelRule& rule = {}) {
+  GpBitmap* bitmap = nullptr;
+  EXPECT_EQ(GdipCreateBitmapFromScan0(width, height, 0, PixelFormat24bppRGB, nullptr, &bitmap), Ok);
+  if (bitmap != nullptr && rule) {
+    gdiplus::RgbImage& image = PixelsOf(bitmap);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+      for (std::uint32_t x = 0; x < image.width; ++x) rule(x, y, image.row(y) + 3 * x);
+    }
+  }
+  return bitmap;
+}
+
+inline Status Save(GpBitmap* bitmap, const std::string& path, const std::u16string& mime) {
+  const CLSID clsid = EncoderFor(mime);
+  return GdipSaveImageToFile(bitmap, Wide(path).c_str(), &clsid, nullptr);
+}
+
+}  // namespace gdiplus_test

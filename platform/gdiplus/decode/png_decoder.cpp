@@ -43,6 +43,7 @@ class PngDecoder final : public Decoder {
   explicit PngDecoder(SourceFile file) : file_(std::move(file)) {}
 
   Status ReadHeader() {
+    file_.Seek(0);
     ctx_.reset(spng_ctx_new(0));
     if (!ctx_) return OutOfMemory;
     spng_ctx* ctx = ctx_.get();
@@ -66,10 +67,13 @@ class PngDecoder final : public Decoder {
     info_.height = ihdr.height;
     interlaced_ = ihdr.interlace_method == kInterlaceAdam7;
 
-    // Metadata chunks are read up to the first IDAT; one that comes after the pixels is not
-    // seen, as the header is all that is read at open time.
+    // This reads every chunk up to the first IDAT, checksums included, so a file whose header
+    // is damaged fails here rather than when it is drawn. Metadata after the pixels is not
+    // seen: the header is all that is read at open time.
     spng_phys phys{};
-    if (spng_get_phys(ctx, &phys) == 0 && phys.unit_specifier == kPhysUnitMetre) {
+    err = spng_get_phys(ctx, &phys);
+    if (err != 0 && err != SPNG_ECHUNKAVAIL) return UnknownImageFormat;
+    if (err == 0 && phys.unit_specifier == kPhysUnitMetre) {
       info_.dpiX = DpiOrDefault(phys.ppu_x * kMetresPerInch);
       info_.dpiY = DpiOrDefault(phys.ppu_y * kMetresPerInch);
     }
@@ -82,7 +86,11 @@ class PngDecoder final : public Decoder {
   }
 
   Status Decode(RgbImage& out, std::uint32_t, std::uint32_t) override {
-    if (decoded_) return WrongState;  // libspng decodes once per context
+    if (decoded_) {
+      // libspng decodes once per context: read the file again from the start.
+      Status status = ReadHeader();
+      if (status != Ok) return status;
+    }
     decoded_ = true;
     spng_ctx* ctx = ctx_.get();
     std::size_t imageBytes = 0;
@@ -111,7 +119,9 @@ class PngDecoder final : public Decoder {
       if (spng_get_row_info(ctx, &row) != 0) break;
       std::uint8_t* dest = interlaced_ ? rgba.data() + row.row_num * rowBytes : rgba.data();
       int err = spng_decode_row(ctx, dest, rowBytes);
-      if (err != 0 && err != SPNG_EOI) break;  // truncated or damaged: keep what arrived
+      // Truncated or damaged: keep what arrived. libspng reads the pixel data in blocks of
+      // 8 KiB, so the rows of a last, incomplete block are lost with it.
+      if (err != 0 && err != SPNG_EOI) break;
       if (!interlaced_) ComposeRow(dest, image.row(row.row_num), info_.width);
       ++rowsDone;
       if (err == SPNG_EOI) break;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cstdint>
 #include <cstring>
@@ -8,6 +9,8 @@
 #include "platform/gdiplus/rgb_image.h"
 #include "platform/gdiplus/scale/coefficients.h"
 #include "platform/gdiplus/scale/kernel.h"
+#include "platform/gdiplus/scale/passes.h"
+#include "platform/gdiplus/scale/passes_hwy.h"
 #include "platform/gdiplus/scale/scaler.h"
 
 namespace {
@@ -177,6 +180,53 @@ TEST(Scaler, APlacedDrawingIsTheMatchingPartOfTheFullDrawing) {
       }
     }
   }
+}
+
+// The SIMD steps must give the scalar reference's bytes exactly, on every instruction set the
+// machine has: row lengths around the vector widths, real tables, and weights strong enough
+// to drive sums below 0 and above 255.
+TEST(ScalerSimd, EveryInstructionSetGivesTheScalarBytes) {
+  std::mt19937 random(3);
+  std::vector<std::uint8_t> rows(40 * 5000);
+  for (auto& byte : rows) byte = static_cast<std::uint8_t>(random());
+  const std::int32_t one = gdiplus::scale::kWeightOne;
+  const std::vector<std::int32_t> weightSets[] = {
+      {one},
+      {-one / 4, one + one / 2, -one / 4},
+      {one / 2, one / 2},
+      {-one / 16, one / 2 + one / 16, one / 2 + one / 16, -one / 16},
+  };
+
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+    SCOPED_TRACE(hwy::TargetName(target));
+
+    for (const auto& weights : weightSets) {
+      for (std::size_t length : {1, 3, 7, 8, 15, 16, 17, 31, 33, 64, 100, 1023, 1025, 5000}) {
+        std::vector<std::uint8_t> fast(length), reference(length);
+        std::int32_t accumulator[gdiplus::scale::kVerticalBlock];
+        const auto count = static_cast<std::uint32_t>(weights.size());
+        gdiplus::scale::VerticalPass(rows.data(), 5000, weights.data(), count, length, accumulator,
+                                     reference.data());
+        gdiplus::scale::VerticalPassFast(rows.data(), 5000, weights.data(), count, length,
+                                         fast.data());
+        ASSERT_EQ(fast, reference) << "vertical, length " << length;
+      }
+    }
+    for (const SizePair& pair : kSizePairs) {
+      const auto table = BuildCoefficients(pair.in, pair.out, 0, pair.out);
+      // Exactly one source row, so the last pixels must not be read or written past.
+      const std::vector<std::uint8_t> in(rows.begin(), rows.begin() + pair.in * 3);
+      std::vector<std::uint8_t> fast(pair.out * 3 + 1, 0xEE), reference(pair.out * 3 + 1, 0xEE);
+      gdiplus::scale::HorizontalPass(in.data(), table, reference.data());
+      gdiplus::scale::HorizontalPassFast(in.data(), in.size(), table, fast.data());
+      ASSERT_EQ(fast, reference) << "horizontal, " << pair.in << " -> " << pair.out;
+      ASSERT_EQ(fast.back(), 0xEE);
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+  hwy::GetChosenTarget().Update(hwy::SupportedTargets());
 }
 
 }  // namespace

@@ -3,12 +3,6 @@
 #include <algorithm>
 
 namespace gdiplus::scale {
-namespace {
-
-// Added before the shift so that it rounds to nearest.
-constexpr std::int32_t kHalf = std::int32_t{1} << (kPrecisionBits - 1);
-
-}  // namespace
 
 void VerticalPass(const std::uint8_t* top, std::size_t stride, const std::int32_t* weights,
                   std::uint32_t count, std::size_t length, std::int32_t* accumulator,
@@ -19,7 +13,7 @@ void VerticalPass(const std::uint8_t* top, std::size_t stride, const std::int32_
     const std::size_t n = std::min(kVerticalBlock, length - start);
     const std::uint8_t* row = top + start;
     const std::int32_t w0 = weights[0];
-    for (std::size_t i = 0; i < n; ++i) accumulator[i] = kHalf + w0 * row[i];
+    for (std::size_t i = 0; i < n; ++i) accumulator[i] = kRoundingHalf + w0 * row[i];
     for (std::uint32_t k = 1; k < count; ++k) {
       row += stride;
       const std::int32_t w = weights[k];
@@ -29,13 +23,14 @@ void VerticalPass(const std::uint8_t* top, std::size_t stride, const std::int32_
   }
 }
 
-void HorizontalPass(const std::uint8_t* in, const Coefficients& table, std::uint8_t* out) {
-  for (std::uint32_t x = 0; x < table.size(); ++x) {
+void HorizontalPixels(const std::uint8_t* in, const Coefficients& table, std::uint32_t begin,
+                      std::uint32_t end, std::uint8_t* out) {
+  for (std::uint32_t x = begin; x < end; ++x) {
     const std::int32_t* w = table.WeightsOf(x);
     const std::uint8_t* pixel = in + static_cast<std::size_t>(table.first[x]) * 3;
-    std::int32_t r = kHalf;
-    std::int32_t g = kHalf;
-    std::int32_t b = kHalf;
+    std::int32_t r = kRoundingHalf;
+    std::int32_t g = kRoundingHalf;
+    std::int32_t b = kRoundingHalf;
     for (std::uint32_t k = 0; k < table.count[x]; ++k, pixel += 3) {
       r += w[k] * pixel[0];
       g += w[k] * pixel[1];

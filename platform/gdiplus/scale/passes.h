@@ -10,6 +10,9 @@
 
 namespace gdiplus::scale {
 
+// Added before the shift so that it rounds to nearest.
+inline constexpr std::int32_t kRoundingHalf = std::int32_t{1} << (kPrecisionBits - 1);
+
 inline std::uint8_t ClampToByte(std::int32_t fixedPoint) {
   const std::int32_t value = fixedPoint >> kPrecisionBits;
   return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
@@ -23,7 +26,11 @@ void VerticalPass(const std::uint8_t* top, std::size_t stride, const std::int32_
                   std::uint8_t* out);
 
 // Horizontal step over RGB pixels: output pixel x of `out` from the pixels of `in` that
-// table.first[x] and table.count[x] name.
-void HorizontalPass(const std::uint8_t* in, const Coefficients& table, std::uint8_t* out);
+// table.first[x] and table.count[x] name, for x in [begin, end).
+void HorizontalPixels(const std::uint8_t* in, const Coefficients& table, std::uint32_t begin,
+                      std::uint32_t end, std::uint8_t* out);
+inline void HorizontalPass(const std::uint8_t* in, const Coefficients& table, std::uint8_t* out) {
+  HorizontalPixels(in, table, 0, table.size(), out);
+}
 
 }  // namespace gdiplus::scale

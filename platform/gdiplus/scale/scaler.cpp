@@ -6,6 +6,7 @@
 
 #include "platform/gdiplus/scale/coefficients.h"
 #include "platform/gdiplus/scale/passes.h"
+#include "platform/gdiplus/scale/passes_hwy.h"
 
 namespace gdiplus::scale {
 namespace {
@@ -50,19 +51,18 @@ void DrawScaled(const RgbImage& source, RgbImage& target, std::int64_t left, std
   const std::size_t bandBytes = static_cast<std::size_t>(bandEnd - bandBegin) * 3;
 
   std::vector<std::uint8_t> band(bandBytes);
-  std::vector<std::int32_t> accumulator(kVerticalBlock);
   for (std::uint32_t y = 0; y < vertical.size(); ++y) {
     const std::uint8_t* topRow = source.row(vertical.first[y]) + std::size_t{bandBegin} * 3;
     const std::uint8_t* line = topRow;
     // A single tap has weight one: the source row is the result.
     if (vertical.count[y] > 1) {
-      VerticalPass(topRow, source.stride(), vertical.WeightsOf(y), vertical.count[y], bandBytes,
-                   accumulator.data(), band.data());
+      VerticalPassFast(topRow, source.stride(), vertical.WeightsOf(y), vertical.count[y], bandBytes,
+                       band.data());
       line = band.data();
     }
     std::uint8_t* out = target.row(static_cast<std::uint32_t>(top + rows.begin + y)) +
                         static_cast<std::size_t>(left + columns.begin) * 3;
-    HorizontalPass(line, horizontal, out);
+    HorizontalPassFast(line, bandBytes, horizontal, out);
   }
 }
 

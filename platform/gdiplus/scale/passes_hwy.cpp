@@ -1,0 +1,109 @@
+// Compiled once per instruction set through Highway's foreach_target; HWY_DYNAMIC_DISPATCH
+// picks the best one the processor has on first use.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "platform/gdiplus/scale/passes_hwy.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+// clang-format off
+#include <hwy/highway.h>
+// clang-format on
+
+#include <cstring>
+
+#include "platform/gdiplus/scale/coefficients.h"
+#include "platform/gdiplus/scale/passes.h"
+#include "platform/gdiplus/scale/passes_hwy.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace gdiplus::scale::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Each lane does what the scalar step does for one byte: 32-bit sums of byte times weight,
+// the same rounding bias and shift, and a saturating narrowing that is the clamp to 0..255.
+void VerticalPassSimd(const std::uint8_t* top, std::size_t stride, const std::int32_t* weights,
+                      std::uint32_t count, std::size_t length, std::uint8_t* out) {
+  const hn::ScalableTag<std::int32_t> d32;
+  const hn::Rebind<std::uint8_t, decltype(d32)> d8;
+  const std::size_t lanes = hn::Lanes(d32);
+  const auto half = hn::Set(d32, kRoundingHalf);
+
+  std::size_t i = 0;
+  for (; i + 2 * lanes <= length; i += 2 * lanes) {
+    // Two vectors at a time hide the latency of the multiply.
+    auto low = half;
+    auto high = half;
+    const std::uint8_t* row = top + i;
+    for (std::uint32_t k = 0; k < count; ++k, row += stride) {
+      const auto w = hn::Set(d32, weights[k]);
+      low = hn::Add(low, hn::Mul(w, hn::PromoteTo(d32, hn::LoadU(d8, row))));
+      high = hn::Add(high, hn::Mul(w, hn::PromoteTo(d32, hn::LoadU(d8, row + lanes))));
+    }
+    hn::StoreU(hn::DemoteTo(d8, hn::ShiftRight<kPrecisionBits>(low)), d8, out + i);
+    hn::StoreU(hn::DemoteTo(d8, hn::ShiftRight<kPrecisionBits>(high)), d8, out + i + lanes);
+  }
+  // The last few bytes of the row go the scalar way.
+  if (i < length) {
+    std::int32_t accumulator[kVerticalBlock];
+    VerticalPass(top + i, stride, weights, count, length - i, accumulator, out + i);
+  }
+}
+
+// One output pixel per step: the four lanes take R, G, B and the next pixel's R, so a tap is a
+// single 4-byte load and one vector multiply-add. Storing 4 bytes spills onto the next
+// output pixel, which is written right after; only the last pixel is stored byte by byte.
+void HorizontalPassSimd(const std::uint8_t* in, std::size_t inBytes, const Coefficients& table,
+                        std::uint8_t* out) {
+#if HWY_TARGET == HWY_SCALAR
+  // One lane only: this target is the scalar step itself.
+  (void)inBytes;
+  HorizontalPass(in, table, out);
+#else
+  const hn::FixedTag<std::int32_t, 4> d32;
+  const hn::Rebind<std::uint8_t, decltype(d32)> d8;
+  const auto half = hn::Set(d32, kRoundingHalf);
+  for (std::uint32_t x = 0; x < table.size(); ++x) {
+    const std::size_t first = table.first[x];
+    const std::uint32_t count = table.count[x];
+    // The last tap's load reaches one byte past its pixel.
+    if ((first + count) * 3 + 1 > inBytes) {
+      HorizontalPixels(in, table, x, x + 1, out);
+      continue;
+    }
+    const std::int32_t* w = table.WeightsOf(x);
+    const std::uint8_t* pixel = in + first * 3;
+    auto sum = half;
+    for (std::uint32_t k = 0; k < count; ++k, pixel += 3) {
+      sum = hn::Add(sum, hn::Mul(hn::Set(d32, w[k]), hn::PromoteTo(d32, hn::LoadU(d8, pixel))));
+    }
+    const auto bytes = hn::DemoteTo(d8, hn::ShiftRight<kPrecisionBits>(sum));
+    if (x + 1 < table.size()) {
+      hn::StoreU(bytes, d8, out + 3 * std::size_t{x});
+    } else {
+      std::uint8_t last[4];
+      hn::StoreU(bytes, d8, last);
+      std::memcpy(out + 3 * std::size_t{x}, last, 3);
+    }
+  }
+#endif
+}
+
+}  // namespace gdiplus::scale::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace gdiplus::scale {
+
+HWY_EXPORT(VerticalPassSimd);
+HWY_EXPORT(HorizontalPassSimd);
+
+void VerticalPassFast(const std::uint8_t* top, std::size_t stride, const std::int32_t* weights,
+                      std::uint32_t count, std::size_t length, std::uint8_t* out) {
+  HWY_DYNAMIC_DISPATCH(VerticalPassSimd)(top, stride, weights, count, length, out);
+}
+
+void HorizontalPassFast(const std::uint8_t* in, std::size_t inBytes, const Coefficients& table,
+                        std::uint8_t* out) {
+  HWY_DYNAMIC_DISPATCH(HorizontalPassSimd)(in, inBytes, table, out);
+}
+
+}  // namespace gdiplus::scale
+#endif  // HWY_ONCE

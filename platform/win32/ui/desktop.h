@@ -1,0 +1,14 @@
+// The desktop's rectangle (the primary screen), which tests may set.
+#pragma once
+
+#include "platform/win32/win32.h"
+
+namespace win32::ui {
+
+RECT DesktopRect();
+void SetDesktopRectOverride(const RECT* rect);
+HWND DesktopHandle();
+// Shows the windows created visible that are still waiting to appear.
+void ShowPendingWindows();
+
+}  // namespace win32::ui

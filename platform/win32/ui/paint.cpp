@@ -1,0 +1,128 @@
+// WM_PAINT inside Qt's paint event: BeginPaint wraps the event's painter, and a paint the
+// window procedure turns away is asked for again after the next dispatched message.
+#include "platform/win32/ui/paint.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
+#include <cstring>
+
+#include "platform/win32/ui/gdi_objects.h"
+#include "platform/win32/ui/window_state.h"
+
+namespace win32::ui {
+namespace {
+
+RECT ToRect(const QRect& r) {
+  return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void FinishPaintDc(Window* window) {
+  HDC dc = window->paintDc;
+  window->paintDc = nullptr;
+  if (!IsLiveDc(dc)) return;
+  if (dc->ownedPainter) dc->ownedPainter->end();
+  FreeDc(dc);
+}
+
+}  // namespace
+
+void ServePaint(HWND hwnd, QPaintEvent* event) {
+  Window* window = Lookup(hwnd);
+  if (window == nullptr) return;
+  window->activePaint = event;
+  window->paintBegun = false;
+  ++window->paintsServed;
+  {
+    QtCallout callout;
+    Deliver(hwnd, WM_PAINT, 0, 0);
+  }
+  window = Lookup(hwnd);
+  if (window == nullptr) return;  // destroyed inside its own paint
+  FinishPaintDc(window);          // BeginPaint without EndPaint
+  if (!window->paintBegun) {
+    window->turnedAway += event->region();
+    window->invalid += event->region();
+  }
+  window->activePaint = nullptr;
+}
+
+void RequestTurnedAwayPaints() {
+  for (HWND hwnd : AllWindows()) {
+    Window* window = Lookup(hwnd);
+    if (window == nullptr || window->turnedAway.isEmpty() || window->widget == nullptr) continue;
+    window->widget->update(window->turnedAway);
+    window->turnedAway = QRegion();
+  }
+}
+
+bool EraseWithClassBrush(HWND hwnd, HDC dc) {
+  const Window* window = Lookup(hwnd);
+  if (window == nullptr || window->windowClass == nullptr || !IsLiveDc(dc)) return false;
+  QColor color;
+  if (!BrushColor(window->windowClass->background, &color)) return false;
+  if (dc->painter != nullptr) {
+    dc->painter->save();
+    dc->painter->setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : dc->clip) dc->painter->fillRect(r, color);
+    dc->painter->restore();
+  }
+  return true;
+}
+
+void EndActivePaint(HWND hwnd) {
+  if (Window* window = Lookup(hwnd)) FinishPaintDc(window);
+}
+
+}  // namespace win32::ui
+
+using namespace win32::ui;
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
+  Window* window = Lookup(hwnd);
+  if (window == nullptr || paint == nullptr) return nullptr;
+  HDC dc = NewDc();
+  dc->brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  std::memset(paint, 0, sizeof(*paint));
+  if (window->activePaint != nullptr && window->paintDc == nullptr && window->widget) {
+    // Beginning validates, as on the platform: what is painted now is no longer invalid.
+    const QRegion region = window->activePaint->region();
+    dc->ownedPainter = std::make_unique<QPainter>(window->widget);
+    dc->painter = dc->ownedPainter.get();
+    dc->painter->setClipRegion(region);
+    dc->clip = region;
+    window->paintDc = dc;
+    window->paintBegun = true;
+    window->invalid -= region;
+    paint->rcPaint = ToRect(region.boundingRect());
+  }
+  // Outside a paint event there is nothing to paint: the DC draws nowhere.
+  paint->hdc = dc;
+  const LRESULT erased = Deliver(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  if (!IsLiveDc(dc)) return nullptr;  // the window went away while erasing
+  paint->fErase = erased != 0 ? FALSE : TRUE;
+  return dc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+  if (paint == nullptr || !IsLiveDc(paint->hdc) || paint->hdc->memory) return FALSE;
+  Window* window = Lookup(hwnd);
+  if (window != nullptr && window->paintDc == paint->hdc) {
+    FinishPaintDc(window);
+    return TRUE;
+  }
+  if (paint->hdc->ownedPainter) paint->hdc->ownedPainter->end();
+  FreeDc(paint->hdc);
+  return TRUE;
+}
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL /*erase*/) {
+  Window* window = Lookup(hwnd);
+  if (window == nullptr || window->widget == nullptr) return FALSE;
+  const QRect area = rect != nullptr ? QRect(rect->left, rect->top, rect->right - rect->left,
+                                             rect->bottom - rect->top)
+                                     : window->widget->rect();
+  window->invalid += area;
+  window->widget->update(area);
+  return TRUE;
+}

@@ -1,0 +1,134 @@
+// GetModuleHandleA and the resource loaders over the compiled resource table.
+#include "platform/win32/ui/resources.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <map>
+
+#include "platform/win32/resource_table.h"
+#include "platform/win32/ui/dib.h"
+#include "platform/win32/ui/gdi_objects.h"
+
+namespace win32::ui {
+namespace {
+
+HINSTANCE__ programModule;
+
+// Loaded icons are shared, as the platform's are: one object per resource, never freed.
+std::map<unsigned, HICON__*>& IconCache() {
+  static std::map<unsigned, HICON__*> icons;
+  return icons;
+}
+
+struct SystemCursor {
+  WORD id;
+  Qt::CursorShape shape;
+};
+constexpr SystemCursor kSystemCursors[] = {
+    {32512, Qt::ArrowCursor},        // IDC_ARROW
+    {32513, Qt::IBeamCursor},        // IDC_IBEAM
+    {32514, Qt::WaitCursor},         // IDC_WAIT
+    {32515, Qt::CrossCursor},        // IDC_CROSS
+    {32649, Qt::PointingHandCursor}  // IDC_HAND
+};
+
+HICON__* CursorObject(Qt::CursorShape shape) {
+  static std::map<Qt::CursorShape, HICON__*> cursors;
+  HICON__*& cursor = cursors[shape];
+  if (cursor == nullptr) {
+    cursor = new HICON__();
+    cursor->cursor = shape;
+  }
+  return cursor;
+}
+
+const resources::Entry* FindResource(HINSTANCE instance, LPCSTR name, unsigned type) {
+  if (instance != &programModule || name == nullptr || !IS_INTRESOURCE(name)) return nullptr;
+  const auto id = static_cast<unsigned>(reinterpret_cast<UINT_PTR>(name));
+  // Walked here rather than through resources::Find, which the generated table may lack.
+  for (std::size_t i = 0; i < resources::kEntryCount; ++i) {
+    const resources::Entry& entry = resources::kEntries[i];
+    if (entry.type == type && entry.id == id) {
+      return entry.data != nullptr && entry.size > 0 ? &entry : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// Every image of the .ico file, so that the desktop can pick the size it shows.
+QIcon IconFromIco(const unsigned char* data, std::size_t size) {
+  QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "ico");
+  QIcon icon;
+  const int count = std::max(reader.imageCount(), 1);
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && !reader.jumpToImage(i)) break;
+    const QImage image = reader.read();
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+  }
+  return icon;
+}
+
+}  // namespace
+
+HINSTANCE ProgramModule() { return &programModule; }
+
+const HICON__* IconObject(HICON icon) {
+  if (icon == nullptr) return nullptr;
+  for (const auto& [id, cached] : IconCache()) {
+    if (cached == icon) return cached;
+  }
+  for (const SystemCursor& c : kSystemCursors) {
+    if (CursorObject(c.shape) == icon) return icon;
+  }
+  return nullptr;
+}
+
+}  // namespace win32::ui
+
+using namespace win32::ui;
+
+HINSTANCE GetModuleHandleA(LPCSTR moduleName) {
+  // The program is its only module.
+  return moduleName == nullptr ? ProgramModule() : nullptr;
+}
+
+HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name) {
+  const win32::resources::Entry* entry =
+      FindResource(instance, name, win32::resources::kTypeBitmap);
+  if (entry == nullptr) return nullptr;
+  QImage image = DecodePackedDib(entry->data, entry->size);
+  if (image.isNull()) return nullptr;
+  auto* bitmap = NewObject<Bitmap>();
+  bitmap->image = std::move(image);
+  return bitmap;
+}
+
+HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
+  const win32::resources::Entry* entry =
+      FindResource(instance, name, win32::resources::kTypeGroupIcon);
+  if (entry == nullptr) return nullptr;
+  HICON__*& cached = IconCache()[entry->id];
+  if (cached == nullptr) {
+    QIcon icon = IconFromIco(entry->data, entry->size);
+    if (icon.isNull()) {
+      IconCache().erase(entry->id);
+      return nullptr;
+    }
+    cached = new HICON__();
+    cached->icon = std::move(icon);
+  }
+  return cached;
+}
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
+  // Only the system's own cursors: the program has no cursor resources.
+  if (instance != nullptr || name == nullptr || !IS_INTRESOURCE(name)) return nullptr;
+  const auto id = static_cast<WORD>(reinterpret_cast<UINT_PTR>(name));
+  for (const SystemCursor& c : kSystemCursors) {
+    if (c.id == id) return CursorObject(c.shape);
+  }
+  return nullptr;
+}

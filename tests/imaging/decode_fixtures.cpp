@@ -136,7 +136,8 @@ Bytes MakeJpeg(const JpegSpec& spec) {
   cinfo.comp_info[0].v_samp_factor = spec.lumaV;
   if (spec.progressive) jpeg_simple_progression(&cinfo);
   cinfo.restart_in_rows = static_cast<int>(spec.restartRows);
-  cinfo.write_JFIF_header = spec.jfif ? TRUE : FALSE;
+  // libjpeg writes JFIF only for grey and YCbCr, as JFIF implies them; we may only take it away.
+  if (!spec.jfif) cinfo.write_JFIF_header = FALSE;
   cinfo.density_unit = spec.densityUnit;
   cinfo.X_density = spec.xDensity;
   cinfo.Y_density = spec.yDensity;

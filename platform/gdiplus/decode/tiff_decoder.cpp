@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
 #include <new>
 #include <utility>
 #include <vector>
@@ -35,8 +36,29 @@ toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
 }
 int CloseProc(thandle_t) { return 0; }
 toff_t SizeProc(thandle_t handle) { return static_cast<SourceFile*>(handle)->size(); }
-int MapProc(thandle_t, void**, toff_t*) { return 0; }
-void UnmapProc(thandle_t, void*, toff_t) {}
+int NoMapProc(thandle_t, void**, toff_t*) { return 0; }
+void NoUnmapProc(thandle_t, void*, toff_t) {}
+
+// "Mapping" into a heap copy of the whole file, never mmap: a file cut short by another
+// program while mapped would kill us with SIGBUS.
+int CopyMapProc(thandle_t handle, void** base, toff_t* size) {
+  auto* file = static_cast<SourceFile*>(handle);
+  if (file->size() == 0 || file->size() > limits::kMaxSourceFileBytes) return 0;
+  void* copy = std::malloc(static_cast<std::size_t>(file->size()));
+  if (copy == nullptr) return 0;
+  const std::uint64_t position = file->position();
+  file->Seek(0);
+  const bool read = file->ReadExact(copy, static_cast<std::size_t>(file->size()));
+  file->Seek(position);
+  if (!read) {
+    std::free(copy);
+    return 0;
+  }
+  *base = copy;
+  *size = file->size();
+  return 1;
+}
+void CopyUnmapProc(thandle_t, void* base, toff_t) { std::free(base); }
 
 // Returning 1 tells libtiff the message was handled: nothing reaches stderr.
 int Silence(TIFF*, void*, const char*, const char*, va_list) { return 1; }
@@ -57,17 +79,25 @@ class TiffDecoder final : public Decoder {
  public:
   explicit TiffDecoder(SourceFile file) : file_(std::move(file)) {}
 
-  Status ReadHeader() {
+  // Opens the first directory. Unmapped, libtiff reads only what it needs through ReadProc;
+  // mapped, it works on a copy of the whole file.
+  Status OpenTiff(bool mapped) {
+    tif_.reset();
     std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
     if (!options) return OutOfMemory;
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), limits::kMaxTiffStripBytes);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Silence, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Silence, nullptr);
     file_.Seek(0);
-    // "m": no memory mapping, every byte comes through ReadProc.
-    tif_.reset(TIFFClientOpenExt("source", "rm", &file_, ReadProc, WriteProc, SeekProc, CloseProc,
-                                 SizeProc, MapProc, UnmapProc, options.get()));
-    if (!tif_) return UnknownImageFormat;
+    tif_.reset(TIFFClientOpenExt("source", mapped ? "r" : "rm", &file_, ReadProc, WriteProc,
+                                 SeekProc, CloseProc, SizeProc, mapped ? CopyMapProc : NoMapProc,
+                                 mapped ? CopyUnmapProc : NoUnmapProc, options.get()));
+    return tif_ ? Ok : UnknownImageFormat;
+  }
+
+  Status ReadHeader() {
+    Status opened = OpenTiff(false);
+    if (opened != Ok) return opened;
     TIFF* tif = tif_.get();
 
     std::uint32_t width = 0;
@@ -118,6 +148,17 @@ class TiffDecoder final : public Decoder {
   }
 
   Status Decode(RgbImage& out, std::uint32_t, std::uint32_t) override {
+    // libtiff 4.5 refuses the first uncompressed tile of every read whose byte size is not a
+    // multiple of 1 KiB (it compares against its rounded-up buffer), unless the file is
+    // mapped. Such files get the in-memory copy.
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif_.get(), TIFFTAG_COMPRESSION, &compression);
+    if (!mapped_ && TIFFIsTiled(tif_.get()) && compression == COMPRESSION_NONE &&
+        TIFFTileSize64(tif_.get()) % 1024 != 0) {
+      Status status = OpenTiff(true);
+      if (status != Ok) return status;
+      mapped_ = true;
+    }
     TIFF* tif = tif_.get();
     char message[1024] = {};
     TIFFRGBAImage reader{};
@@ -180,6 +221,7 @@ class TiffDecoder final : public Decoder {
   SourceFile file_;
   TiffHandle tif_;
   std::uint32_t bandRows_ = 1;
+  bool mapped_ = false;
 };
 
 }  // namespace

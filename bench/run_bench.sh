@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times Vel Mora's drop pipeline against its peers on the same corpus, in the same run:
-# every tool turns each file into an 800 x 800-bounded copy (ratio kept), JPEG at quality 90
+# Every tool turns each file into an 800 x 800-bounded copy (ratio kept), JPEG at quality 90
 # where the tool is told. Prints seconds per corpus (hyperfine's mean) and the ratio to us.
 #   bench/run_bench.sh [BUILD_DIR] [CORPUS_DIR]
 set -euo pipefail
@@ -18,6 +18,7 @@ cp "$corpus"/*.jpg "$work/"
 files=$(cd "$work" && ls *.jpg | grep -v _resized | sed "s|^|$work/|" | tr '\n' ' ')
 out="$work/out"; mkdir -p "$out"
 
+# Debian's python3 by its path: Pillow is its package, not another interpreter's.
 cat > "$work/pillow.py" <<'PY'
 import sys
 from PIL import Image
@@ -32,9 +33,9 @@ hyperfine --style basic --warmup 1 --runs 5 --export-json "$work/times.json" \
   -n vipsthumbnail "vipsthumbnail --size 800x800 -o %s_vips.jpg[Q=90] $files" \
   -n imagemagick "for f in $files; do convert \"\$f\" -filter Catrom -resize 800x800 -quality 90 \"\${f%.jpg}_im.jpg\"; done" \
   -n graphicsmagick "for f in $files; do gm convert \"\$f\" -filter Catrom -resize 800x800 -quality 90 \"\${f%.jpg}_gm.jpg\"; done" \
-  -n pillow "python3 $work/pillow.py $files" >/dev/null
+  -n pillow "/usr/bin/python3 $work/pillow.py $files" >/dev/null
 
-python3 - "$work/times.json" <<'PY'
+/usr/bin/python3 - "$work/times.json" <<'PY'
 import json, sys
 runs = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
 ours = runs["velmora"]

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times Vel Mora's drop pipeline against its peers on the same corpus, in the same run:
-# Every tool turns each file into an 800 x 800-bounded copy (ratio kept), JPEG at quality 90
+# every tool turns each file into an 800 x 800-bounded copy (ratio kept), JPEG at quality 90
 # where the tool is told. Prints seconds per corpus (hyperfine's mean) and the ratio to us.
 #   bench/run_bench.sh [BUILD_DIR] [CORPUS_DIR]
 set -euo pipefail

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
+#include <cctype>
 #include <functional>
 #include <string>
 
@@ -25,6 +26,7 @@ void Type(HWND dialog, int id, const QString& text) {
   auto* box = qobject_cast<QLineEdit*>(Item(dialog, id));
   ASSERT_NE(box, nullptr);
   box->selectAll();
+  QTest::keyClick(box, Qt::Key_Backspace);
   QTest::keyClicks(box, text);
 }
 
@@ -129,7 +131,14 @@ TEST_P(NewSizeDialogAnswerTest, GivesTheResultAndTheRecord) {
   EXPECT_EQ(settings.preserveRatio, c.settings.preserveRatio) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, NewSizeDialogAnswerTest, testing::ValuesIn(kAnswers));
+INSTANTIATE_TEST_SUITE_P(Answers, NewSizeDialogAnswerTest, testing::ValuesIn(kAnswers),
+                         [](const testing::TestParamInfo<AnswerCase>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name;
+                         });
 
 TEST_F(NewSizeDialogTest, OpensWithTheDefaultsEveryTime) {
   for (int drop = 0; drop < 2; ++drop) {

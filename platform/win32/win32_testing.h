@@ -50,6 +50,10 @@ void ProcessQtEventsForTesting();
 // call EndDialog; the dialog ends when its procedure says so.
 void RunWhenNextDialogIsUpForTesting(std::function<void(HWND dialog)> callback);
 
+// Makes DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), ...) use these
+// template bytes (a DLGTEMPLATEEX) ahead of the program's compiled resources.
+void SetDialogTemplateForTesting(WORD id, std::vector<unsigned char> templateBytes);
+
 // Whether the window has an area whose paint was turned away and not yet asked for again.
 bool HasTurnedAwayPaintForTesting(HWND hwnd);
 

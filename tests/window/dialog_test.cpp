@@ -1,0 +1,349 @@
+// Dialogs built from a template of the test's own: controls, units, keys, focus, the loop.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstring>
+#include <functional>
+
+#include "tests/window/layer_test_support.h"
+
+namespace layer_test {
+namespace {
+
+using win32::testing::RunWhenNextDialogIsUpForTesting;
+using win32::testing::WidgetForTesting;
+
+constexpr WORD kTemplateId = 900;
+constexpr int kEdit1 = 1001, kEdit2 = 1002, kCheck = 1003;
+
+// Lays out a DLGTEMPLATEEX the way a resource compiler does.
+class TemplateBytes {
+ public:
+  TemplateBytes(DWORD style, int cx, int cy, const std::u16string& title) {
+    Word(1);
+    Word(0xFFFF);
+    Dword(0);  // help id
+    Dword(0);  // extended style
+    Dword(style | DS_SETFONT);
+    countAt_ = bytes_.size();
+    Word(0);
+    for (int v : {0, 0, cx, cy}) Word(static_cast<WORD>(v));
+    Word(0);  // no menu
+    Word(0);  // the dialog class
+    String(title);
+    Word(8);              // points
+    Word(400);            // weight
+    bytes_.push_back(0);  // not italic
+    bytes_.push_back(1);  // DEFAULT_CHARSET
+    String(u"MS Shell Dlg");
+  }
+  TemplateBytes& Item(WORD classOrdinal, const std::u16string& title, int id, DWORD style, int x,
+                      int y, int cx, int cy) {
+    while (bytes_.size() % 4 != 0) bytes_.push_back(0);
+    Dword(0);
+    Dword(0);
+    Dword(style | WS_CHILD | WS_VISIBLE);
+    for (int v : {x, y, cx, cy}) Word(static_cast<WORD>(v));
+    Dword(static_cast<DWORD>(id));
+    Word(0xFFFF);
+    Word(classOrdinal);
+    String(title);
+    Word(0);  // no creation data
+    ++count_;
+    bytes_[countAt_] = static_cast<unsigned char>(count_);
+    return *this;
+  }
+  std::vector<unsigned char> bytes() const { return bytes_; }
+
+ private:
+  void Word(WORD v) {
+    bytes_.push_back(static_cast<unsigned char>(v & 0xFF));
+    bytes_.push_back(static_cast<unsigned char>(v >> 8));
+  }
+  void Dword(DWORD v) {
+    Word(static_cast<WORD>(v & 0xFFFF));
+    Word(static_cast<WORD>(v >> 16));
+  }
+  void String(const std::u16string& s) {
+    for (char16_t c : s) Word(static_cast<WORD>(c));
+    Word(0);
+  }
+  std::vector<unsigned char> bytes_;
+  std::size_t countAt_ = 0;
+  int count_ = 0;
+};
+
+// The same shape as the program's size dialog, in its order.
+std::vector<unsigned char> SizeDialog() {
+  return TemplateBytes(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_FIXEDSYS, 125, 77,
+                       u"Enter New Size")
+      .Item(0x80, u"OK", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 16, 56, 45, 14)
+      .Item(0x80, u"Cancel", IDCANCEL, WS_TABSTOP, 67, 56, 42, 14)
+      .Item(0x82, u"Width", -1, WS_GROUP, 11, 11, 20, 8)
+      .Item(0x81, u"", kEdit1, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 35, 8, 83, 14)
+      .Item(0x81, u"", kEdit2, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 35, 26, 83, 14)
+      .Item(0x80, u"check", kCheck, WS_TABSTOP | BS_AUTOCHECKBOX, 25, 43, 65, 10)
+      .bytes();
+}
+
+// What the dialog procedure saw, and how it answers.
+struct Script {
+  bool initReturn = TRUE;
+  int focusAtInit = 0;  // a control to SetFocus at WM_INITDIALOG
+  bool controlsAtInit = false;
+  bool visibleAtInit = true;
+  WPARAM initWParam = 0;
+  LPARAM initLParam = 0;
+  std::vector<std::pair<WPARAM, LPARAM>> commands;
+};
+Script* script = nullptr;
+
+INT_PTR ScriptedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      script->initWParam = wParam;
+      script->initLParam = lParam;
+      script->controlsAtInit = GetDlgItem(dialog, kCheck) != nullptr;
+      script->visibleAtInit = WidgetForTesting(dialog)->isVisible();
+      SetWindowLongA(dialog, GWL_USERDATA, lParam);
+      if (script->focusAtInit != 0) SetFocus(GetDlgItem(dialog, script->focusAtInit));
+      return script->initReturn;
+    case WM_COMMAND:
+      script->commands.emplace_back(wParam, lParam);
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, static_cast<INT_PTR>(wParam) + 100);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+class DialogTest : public LayerTest {
+ protected:
+  void SetUp() override {
+    LayerTest::SetUp();
+    script = &state;
+    win32::testing::SetDialogTemplateForTesting(kTemplateId, SizeDialog());
+    owner = Track(CreateTestWindow());
+  }
+  void TearDown() override {
+    script = nullptr;
+    LayerTest::TearDown();
+  }
+  INT_PTR Run(std::function<void(HWND)> whileUp, LPARAM param = 0) {
+    RunWhenNextDialogIsUpForTesting(std::move(whileUp));
+    return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kTemplateId), owner,
+                           ScriptedProc, param);
+  }
+  static QWidget* Item(HWND dialog, int id) { return WidgetForTesting(GetDlgItem(dialog, id)); }
+  static void Key(HWND dialog, int focusId, Qt::Key key) {
+    SetFocus(GetDlgItem(dialog, focusId));
+    QTest::keyClick(Item(dialog, focusId), key);
+  }
+  Script state;
+  HWND owner = nullptr;
+};
+
+TEST_F(DialogTest, ControlsFollowTheTemplateInDialogUnitsOverTheOwner) {
+  HWND seen = nullptr;
+  const INT_PTR result = Run(
+      [&](HWND d) {
+        seen = d;
+        auto* dialog = qobject_cast<QDialog*>(WidgetForTesting(d));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QString("Enter New Size"));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(WidgetForTesting(owner)->isEnabled());
+        EXPECT_NE(GetWindowLongA(owner, GWL_STYLE) & WS_DISABLED, 0);
+        // Units from the desktop's font at 8 points, as the platform measures its own.
+        QFont font(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+        font.setPointSize(8);
+        const QFontMetrics metrics(font);
+        const int baseX =
+            (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") /
+                 26 +
+             1) /
+            2;
+        const int baseY = metrics.height();
+        const auto px = [](int units, int base, int div) { return (units * base + div / 2) / div; };
+        EXPECT_EQ(dialog->size(), QSize(px(125, baseX, 4), px(77, baseY, 8)));
+        auto* ok = qobject_cast<QPushButton*>(Item(d, IDOK));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(ok->isDefault());
+        EXPECT_EQ(ok->geometry(),
+                  QRect(px(16, baseX, 4), px(56, baseY, 8), px(45, baseX, 4), px(14, baseY, 8)));
+        EXPECT_EQ(ok->text(), QString("OK"));
+        EXPECT_NE(qobject_cast<QCheckBox*>(Item(d, kCheck)), nullptr);
+        auto* edit = qobject_cast<QLineEdit*>(Item(d, kEdit1));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(edit->hasFrame());
+        auto* label = qobject_cast<QLabel*>(Item(d, -1));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString("Width"));
+        // At (0, 0) of the owner's client area.
+        EXPECT_EQ(dialog->pos(), WidgetForTesting(owner)->mapToGlobal(QPoint(0, 0)));
+        EXPECT_EQ(GetWindowLongA(d, GWL_USERDATA), 77);
+        EndDialog(d, 5);
+      },
+      77);
+  EXPECT_EQ(result, 5);
+  EXPECT_TRUE(state.controlsAtInit);
+  EXPECT_FALSE(state.visibleAtInit);
+  EXPECT_EQ(state.initLParam, 77);
+  EXPECT_FALSE(IsWindow(seen));
+  EXPECT_TRUE(WidgetForTesting(owner)->isEnabled());
+  EXPECT_EQ(GetWindowLongA(owner, GWL_STYLE) & WS_DISABLED, 0);
+}
+
+TEST_F(DialogTest, InitDialogNamesTheFirstTabStopAndDecidesTheFocus) {
+  HWND first = nullptr;
+  HWND focused = nullptr;
+  Run([&](HWND d) {
+    first = GetDlgItem(d, IDOK);
+    focused = GetFocus();
+    EndDialog(d, 0);
+  });
+  EXPECT_EQ(state.initWParam, reinterpret_cast<WPARAM>(first));
+  EXPECT_EQ(focused, first);  // TRUE: the layer focuses the first tab stop
+
+  state.initReturn = FALSE;
+  state.focusAtInit = kEdit2;
+  HWND wanted = nullptr;
+  Run([&](HWND d) {
+    wanted = GetDlgItem(d, kEdit2);
+    focused = GetFocus();
+    EndDialog(d, 0);
+  });
+  EXPECT_EQ(focused, wanted);  // FALSE: where the procedure put it
+}
+
+TEST_F(DialogTest, KeysAndButtonsSendTheirCommands) {
+  const struct {
+    const char* what;
+    std::function<void(HWND)> act;
+    WORD id;
+  } cases[] = {
+      {"Enter in an edit box", [](HWND d) { Key(d, kEdit1, Qt::Key_Return); }, IDOK},
+      {"Enter on the check box", [](HWND d) { Key(d, kCheck, Qt::Key_Return); }, IDOK},
+      {"Enter on a focused Cancel", [](HWND d) { Key(d, IDCANCEL, Qt::Key_Return); }, IDCANCEL},
+      {"Esc", [](HWND d) { Key(d, kEdit2, Qt::Key_Escape); }, IDCANCEL},
+      {"caption close", [](HWND d) { WidgetForTesting(d)->close(); }, IDCANCEL},
+      {"click OK", [](HWND d) { QTest::mouseClick(Item(d, IDOK), Qt::LeftButton); }, IDOK},
+  };
+  for (const auto& c : cases) {
+    state.commands.clear();
+    HWND okButton = nullptr, cancelButton = nullptr;
+    const INT_PTR result = Run([&](HWND d) {
+      okButton = GetDlgItem(d, IDOK);
+      cancelButton = GetDlgItem(d, IDCANCEL);
+      c.act(d);
+    });
+    EXPECT_EQ(result, c.id + 100) << c.what;
+    ASSERT_EQ(state.commands.size(), 1u) << c.what;
+    EXPECT_EQ(state.commands[0].first, MAKEWPARAM(c.id, 0)) << c.what;
+    EXPECT_EQ(state.commands[0].second,
+              reinterpret_cast<LPARAM>(c.id == IDOK ? okButton : cancelButton))
+        << c.what;
+  }
+}
+
+TEST_F(DialogTest, TabVisitsTheTabStopsInTemplateOrder) {
+  std::vector<int> visited;
+  Run([&](HWND d) {
+    SetFocus(GetDlgItem(d, IDOK));
+    for (int i = 0; i < 5; ++i) {
+      QTest::keyClick(WidgetForTesting(GetFocus()), Qt::Key_Tab);
+      const HWND focus = GetFocus();
+      int id = 0;
+      for (int candidate : {IDOK, IDCANCEL, kEdit1, kEdit2, kCheck}) {
+        if (GetDlgItem(d, candidate) == focus) id = candidate;
+      }
+      visited.push_back(id);
+    }
+    EndDialog(d, 0);
+  });
+  EXPECT_EQ(visited, (std::vector<int>{IDCANCEL, kEdit1, kEdit2, kCheck, IDOK}));
+}
+
+TEST_F(DialogTest, ItemTextsAndChecksCrossAsUtf8) {
+  Run([&](HWND d) {
+    EXPECT_TRUE(SetDlgItemTextA(d, kEdit1, "abcdef"));
+    const struct {
+      int size;
+      UINT copied;
+      const char* text;
+    } cuts[] = {{100, 6, "abcdef"}, {7, 6, "abcdef"}, {4, 3, "abc"}, {1, 0, ""}};
+    for (const auto& c : cuts) {
+      char buffer[100];
+      std::memset(buffer, 'x', sizeof(buffer));
+      EXPECT_EQ(GetDlgItemTextA(d, kEdit1, buffer, c.size), c.copied);
+      EXPECT_STREQ(buffer, c.text);
+    }
+    char untouched = 'x';
+    EXPECT_EQ(GetDlgItemTextA(d, kEdit1, &untouched, 0), 0u);
+    EXPECT_EQ(untouched, 'x');
+    SetDlgItemTextA(d, kEdit2, "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(Item(d, kEdit2))->text(),
+              QString::fromUtf8("\u00e9t\u00e9"));
+    char buffer[16];
+    EXPECT_EQ(GetDlgItemTextA(d, kEdit2, buffer, sizeof(buffer)), 5u);
+    EXPECT_STREQ(buffer, "\xC3\xA9t\xC3\xA9");
+    EXPECT_FALSE(SetDlgItemTextA(d, 4242, "x"));
+
+    HWND check = GetDlgItem(d, kCheck);
+    EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_UNCHECKED));
+    SendMessageA(check, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_CHECKED));
+    // On the box itself: it toggles itself.
+    QTest::mouseClick(Item(d, kCheck), Qt::LeftButton, {},
+                      QPoint(6, Item(d, kCheck)->height() / 2));
+    EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_UNCHECKED));
+    EndDialog(d, 0);
+  });
+}
+
+LRESULT CountUser(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER) ++script->initLParam;
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(DialogTest, ModalLoopDispatchesOtherWindowsMessages) {
+  HWND other = Track(CreateTestWindow(CountUser));
+  Run([&](HWND d) {
+    state.initLParam = 0;
+    PostMessageA(other, WM_USER, 0, 0);
+    // Ends once the loop has dispatched the message.
+    PostMessageA(other, WM_USER, 0, 0);
+    QTimer::singleShot(0, [d] { EndDialog(d, 1); });
+  });
+  EXPECT_EQ(state.initLParam, 2);
+}
+
+TEST_F(DialogTest, FailuresGiveMinusOneOrZero) {
+  const auto run = [&](HWND dialogOwner, WORD id) {
+    return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), dialogOwner,
+                           ScriptedProc, 0);
+  };
+  EXPECT_EQ(run(owner, 901), -1);                               // no such template
+  EXPECT_EQ(run(reinterpret_cast<HWND>(0x4), kTemplateId), 0);  // owner not a window
+  auto cut = SizeDialog();
+  cut.resize(cut.size() - 3);
+  win32::testing::SetDialogTemplateForTesting(902, cut);
+  EXPECT_EQ(run(owner, 902), -1);
+  win32::testing::SetDialogTemplateForTesting(
+      903, TemplateBytes(WS_POPUP, 10, 10, u"x").Item(0x85, u"", 1, 0, 0, 0, 5, 5).bytes());
+  EXPECT_EQ(run(owner, 903), -1);  // a list box: no such control here
+  EXPECT_TRUE(WidgetForTesting(owner)->isEnabled());
+}
+
+}  // namespace
+}  // namespace layer_test

@@ -32,6 +32,10 @@ inline constexpr std::uint32_t kMaxPngChunkCacheBytes = 128u << 20;
 // ancillary chunks.
 inline constexpr int kMaxPngChunkCount = 10'000;
 
+// A GIF frame may reach past its screen and is clipped there, but its LZW data is decoded
+// whole, clipped or not: a 1 x 1 screen must not carry a frame of four billion pixels.
+inline constexpr std::uint64_t kMaxGifFramePixels = kMaxSourcePixels;
+
 // A progressive JPEG re-reads the whole image for every scan; real encoders write about ten.
 // Libjpeg-turbo's own fuzzers stop at 500, and so do we: beyond it a few kilobytes of empty
 // scans can keep a decoder busy for minutes.

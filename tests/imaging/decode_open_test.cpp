@@ -178,17 +178,25 @@ Bytes BmpHeader(std::uint32_t width, std::uint32_t height) {
   return MakeBmp(spec);  // no pixel data at all
 }
 
-Bytes GifHeader(std::uint32_t width, std::uint32_t height) {
+Bytes GifScreenAndFrame(std::uint32_t screenWidth, std::uint32_t screenHeight,
+                        std::uint32_t frameWidth, std::uint32_t frameHeight) {
   Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
-  PutLe16(b, width);
-  PutLe16(b, height);
+  PutLe16(b, screenWidth);
+  PutLe16(b, screenHeight);
   b.insert(b.end(), {0, 0, 0, ','});  // no colour table; then the image descriptor
   PutLe16(b, 0);
   PutLe16(b, 0);
-  PutLe16(b, width);
-  PutLe16(b, height);
+  PutLe16(b, frameWidth);
+  PutLe16(b, frameHeight);
   b.insert(b.end(), {0, 2, 0, ';'});
   return b;
+}
+Bytes GifHeader(std::uint32_t width, std::uint32_t height) {
+  return GifScreenAndFrame(width, height, width, height);
+}
+// The frame, not the screen, is what costs decoding time.
+Bytes GifHugeFrame(std::uint32_t width, std::uint32_t height) {
+  return GifScreenAndFrame(1, 1, width, height);
 }
 
 Bytes TiffHeader(std::uint32_t width, std::uint32_t height) {
@@ -237,6 +245,7 @@ const LimitCase kLimitCases[] = {
     {"BmpLongSide", BmpHeader, gdiplus::limits::kMaxSourceSide + 1, 1},
     {"TiffHuge", TiffHeader, 100000, 100000},
     {"GifHuge", GifHeader, 65535, 65535},
+    {"GifHugeFrameOnTinyScreen", GifHugeFrame, 65535, 65535},
     {"JpegHuge", JpegHeader, 65000, 65000},
 };
 

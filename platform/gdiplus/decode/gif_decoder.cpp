@@ -9,6 +9,7 @@
 
 #include "platform/gdiplus/decode/decoders.h"
 #include "platform/gdiplus/decode/image_buffer.h"
+#include "platform/gdiplus/limits.h"
 
 namespace gdiplus {
 namespace {
@@ -66,6 +67,9 @@ class GifDecoder final : public Decoder {
     }
 
     const GifImageDesc& frame = gif->Image;
+    if (std::uint64_t(frame.Width) * std::uint64_t(frame.Height) > limits::kMaxGifFramePixels) {
+      return OutOfMemory;
+    }
     std::uint32_t width = static_cast<std::uint32_t>(gif->SWidth);
     std::uint32_t height = static_cast<std::uint32_t>(gif->SHeight);
     // A screen of 0 means the writer left it out; the first frame then spans the image.
@@ -121,7 +125,10 @@ class GifDecoder final : public Decoder {
         }
         ++rowsRead;
         const std::uint32_t y = top + fy;
-        if (y >= info_.height) continue;
+        if (y >= info_.height) {
+          if (!frame.Interlace) break;  // the rest falls below the screen
+          continue;                     // later passes still need this pass decoded
+        }
         std::uint8_t* row = image.row(y);
         for (std::uint32_t fx = 0; fx < frameWidth; ++fx) {
           const std::uint32_t x = left + fx;

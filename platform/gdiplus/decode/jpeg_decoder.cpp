@@ -119,7 +119,7 @@ class JpegDecoder final : public Decoder {
     if (setjmp(self->errors_.jump)) return false;
     jpeg_create_decompress(&self->cinfo_);
     self->created_ = true;
-    InstallJpegSource(self->cinfo_, self->source_, self->file_, self->errors_);
+    InstallJpegSource(self->cinfo_, self->source_, self->file_);
     InstallJpegScanLimit(self->cinfo_, self->scanLimit_, limits::kMaxJpegScans);
     jpeg_save_markers(&self->cinfo_, kExifMarker, kMaxMarkerBytes);
     return jpeg_read_header(&self->cinfo_, TRUE) == JPEG_HEADER_OK;

@@ -10,11 +10,8 @@ namespace {
   std::longjmp(handler->jump, 1);
 }
 
+// Warnings (level -1) are counted, as libjpeg expects, and otherwise ignored: decoding goes on.
 void EmitMessage(j_common_ptr cinfo, int level) {
-  // Warnings (level -1) go on decoding; of them, only "premature end" matters to us.
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
-    reinterpret_cast<JpegErrorHandler*>(cinfo->err)->premature_end = true;
-  }
   if (level < 0) ++cinfo->err->num_warnings;
 }
 
@@ -70,10 +67,8 @@ void InstallJpegErrorHandler(jpeg_decompress_struct& cinfo, JpegErrorHandler& ha
   handler.manager.output_message = OutputMessage;
 }
 
-void InstallJpegSource(jpeg_decompress_struct& cinfo, JpegSource& source, SourceFile& file,
-                       JpegErrorHandler& errors) {
+void InstallJpegSource(jpeg_decompress_struct& cinfo, JpegSource& source, SourceFile& file) {
   source.file = &file;
-  source.errors = &errors;
   source.manager.init_source = InitSource;
   source.manager.fill_input_buffer = FillInputBuffer;
   source.manager.skip_input_data = SkipInputData;

@@ -1,5 +1,6 @@
 // libjpeg's hooks for our decoder: errors that come back to us instead of ending the process,
-// warnings that stay silent, and a data source reading the open SourceFile.
+// warnings that stay silent (decoding goes on: a premature end keeps what was decoded), and a
+// data source reading the open SourceFile.
 //
 // libjpeg reports a fatal error by calling error_exit, which must not return. Ours longjmps
 // back to the setjmp in the calling function. Those functions are kept free of C++ objects
@@ -21,7 +22,6 @@ namespace gdiplus {
 struct JpegErrorHandler {
   jpeg_error_mgr manager;  // first, so libjpeg's pointer to it is a pointer to us
   std::jmp_buf jump;
-  bool premature_end = false;  // the data ran out; libjpeg fills the rest itself
 };
 
 // Installs the handler on a decompressor not yet created.
@@ -30,12 +30,10 @@ void InstallJpegErrorHandler(jpeg_decompress_struct& cinfo, JpegErrorHandler& ha
 struct JpegSource {
   jpeg_source_mgr manager;  // first, as above
   SourceFile* file = nullptr;
-  JpegErrorHandler* errors = nullptr;
   JOCTET buffer[64 * 1024];
 };
 
-void InstallJpegSource(jpeg_decompress_struct& cinfo, JpegSource& source, SourceFile& file,
-                       JpegErrorHandler& errors);
+void InstallJpegSource(jpeg_decompress_struct& cinfo, JpegSource& source, SourceFile& file);
 
 // Stops a progressive file with absurdly many scans: each scan re-reads the whole image, so
 // a few kilobytes of tiny scans could keep us busy for minutes.

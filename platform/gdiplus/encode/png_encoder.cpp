@@ -18,6 +18,8 @@ int WriteToSink(spng_ctx*, void* user, void* data, std::size_t length) {
   return static_cast<ByteSink*>(user)->Write(data, length) ? 0 : SPNG_IO_ERROR;
 }
 
+constexpr int kCompressionLevel = 4;
+
 }  // namespace
 
 Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink) {
@@ -27,6 +29,12 @@ Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink) {
   std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(SPNG_CTX_ENCODER));
   if (!context) return OutOfMemory;
   if (spng_set_png_stream(context.get(), WriteToSink, &sink) != 0) return GenericError;
+  // zlib level 4 (with libspng's filtered strategy) makes photographs as small as the usual
+  // level 6 does, within a fraction of a percent, in two thirds of the time; flat artwork
+  // comes out the same size either way.
+  if (spng_set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, kCompressionLevel) != 0) {
+    return GenericError;
+  }
 
   spng_ihdr header{};
   header.width = image.width;

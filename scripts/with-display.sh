@@ -42,8 +42,12 @@ wm_pid=""
 
 stop_all() {
   local pid
+  # Only those still running as our jobs: a number that has ended may be reused.
   for pid in $wm_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    if jobs -pr | grep -qx "$pid"; then
+      kill "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null
+    fi
   done
   rm -rf "$logdir"
 }

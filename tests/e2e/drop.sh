@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Files dropped from a drag source: one dialog per drop; its answer applies to every file,
 # each scaled by its own proportions, written as NAME_resized.EXT in the format of EXT beside
 # the source. Escape writes nothing, and the next drop starts again from the defaults.

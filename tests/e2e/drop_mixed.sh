@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # One drop of three files whose middle one is text named .jpg: the first and the third are
 # written, the middle one is passed over without a trace.
 # shellcheck source=tests/e2e/lib.sh

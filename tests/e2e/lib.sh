@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the end-to-end tests; sourced, never run. Each test is called as
 #   bash TEST.sh VELMORA DRAG_SOURCE SKIN_BMP [TEST OPTIONS...]
 # on a display made by scripts/with-display.sh (1024x768, normally with openbox).
@@ -24,8 +25,12 @@ E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/velmora-e2e.XXXXXX")
 
 e2e_cleanup() {
   local pid
+  # Only those still running as this shell's jobs: a number that has ended may be reused.
   for pid in "${E2E_PIDS[@]}"; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    if jobs -pr | grep -qx "$pid"; then
+      kill "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null
+    fi
   done
   if [ "$E2E_FAILURES" -eq 0 ]; then
     rm -rf "$E2E_TMP"

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Pressing anywhere outside the close hot spot and dragging moves the window with the pointer,
 # the hot spot's very neighbours included. Run with a window manager (its move) and with
 # --bare on a server without one (the program moves the window itself).

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Without any display the program does not start a window system connection that would abort:
 # it ends with status 2 after one line on stderr. Qt's own options on the command line (which
 # would name a display or a platform) are not read.

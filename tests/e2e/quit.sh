@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The ways to end the program and their exit codes: a click anywhere in the close hot spot
 # (x 176-194, y 6-19, its corners included) gives 1; a close by the system (Alt+F4 through the
 # window manager) gives 18.

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The main window as it opens: centred, 200 x 200, no frame, rounded corners, the skin on its
 # face; whatever stands on the command line, Qt's own options included, changes none of it.
 # shellcheck source=tests/e2e/lib.sh

@@ -21,20 +21,14 @@ if [ "${1-}" = "--no-wm" ]; then
 fi
 [ $# -gt 0 ] || usage
 
-for tool in Xvfb xdpyinfo; do
+tools=(Xvfb xdpyinfo)
+[ $with_wm -eq 0 ] || tools+=(openbox wmctrl)
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || {
     echo "$0: $tool is missing (see scripts/packages.txt)" >&2
     exit 69
   }
 done
-if [ $with_wm -eq 1 ]; then
-  for tool in openbox wmctrl; do
-    command -v "$tool" >/dev/null || {
-      echo "$0: $tool is missing (see scripts/packages.txt)" >&2
-      exit 69
-    }
-  done
-fi
 
 logdir=$(mktemp -d "${TMPDIR:-/tmp}/with-display.XXXXXX")
 xvfb_pid=""

@@ -15,6 +15,16 @@ Status OpenJpegDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);
 Status OpenPngDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);
 Status OpenTiffDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);
 
+// The common shape of the openers: a decoder of type D over the file, kept only when its
+// ReadHeader() accepts the header.
+template <typename D>
+Status OpenIfHeaderReads(SourceFile file, std::unique_ptr<Decoder>& decoder) {
+  auto candidate = std::make_unique<D>(std::move(file));
+  const Status status = candidate->ReadHeader();
+  if (status == Ok) decoder = std::move(candidate);
+  return status;
+}
+
 // OpenDecoder on a file that is already open: picks the decoder by the first bytes.
 Status OpenDecoderForFile(SourceFile file, std::unique_ptr<Decoder>& decoder);
 

@@ -166,11 +166,7 @@ class GifDecoder final : public Decoder {
 }  // namespace
 
 Status OpenGifDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder) {
-  auto gif = std::make_unique<GifDecoder>(std::move(file));
-  Status status = gif->ReadHeader();
-  if (status != Ok) return status;
-  decoder = std::move(gif);
-  return Ok;
+  return OpenIfHeaderReads<GifDecoder>(std::move(file), decoder);
 }
 
 }  // namespace gdiplus

@@ -170,11 +170,7 @@ class JpegDecoder final : public Decoder {
 }  // namespace
 
 Status OpenJpegDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder) {
-  auto jpeg = std::make_unique<JpegDecoder>(std::move(file));
-  Status status = jpeg->ReadHeader();
-  if (status != Ok) return status;
-  decoder = std::move(jpeg);
-  return Ok;
+  return OpenIfHeaderReads<JpegDecoder>(std::move(file), decoder);
 }
 
 }  // namespace gdiplus

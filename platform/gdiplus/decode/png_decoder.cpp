@@ -146,11 +146,7 @@ class PngDecoder final : public Decoder {
 }  // namespace
 
 Status OpenPngDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder) {
-  auto png = std::make_unique<PngDecoder>(std::move(file));
-  Status status = png->ReadHeader();
-  if (status != Ok) return status;
-  decoder = std::move(png);
-  return Ok;
+  return OpenIfHeaderReads<PngDecoder>(std::move(file), decoder);
 }
 
 }  // namespace gdiplus

@@ -227,11 +227,7 @@ class TiffDecoder final : public Decoder {
 }  // namespace
 
 Status OpenTiffDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder) {
-  auto tiff = std::make_unique<TiffDecoder>(std::move(file));
-  Status status = tiff->ReadHeader();
-  if (status != Ok) return status;
-  decoder = std::move(tiff);
-  return Ok;
+  return OpenIfHeaderReads<TiffDecoder>(std::move(file), decoder);
 }
 
 }  // namespace gdiplus

@@ -160,6 +160,7 @@ class TiffDecoder final : public Decoder {
       mapped_ = true;
     }
     TIFF* tif = tif_.get();
+    if (HoldsPlainRgbStrips(tif)) return DecodeRgbStrips(out);
     char message[1024] = {};
     TIFFRGBAImage reader{};
     // stoponerr 0: a damaged or missing strip leaves its rows white, the rest still decodes.
@@ -203,6 +204,43 @@ class TiffDecoder final : public Decoder {
   }
 
  private:
+  // 8-bit RGB in strips, the commonest TIFF there is, already has the layout of RgbImage:
+  // its strips decode straight into the image's rows, without the RGBA detour.
+  static bool HoldsPlainRgbStrips(TIFF* tif) {
+    std::uint16_t photometric = 0, samples = 0, bits = 0, planar = 0, format = 0;
+    return !TIFFIsTiled(tif) && TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) &&
+           photometric == PHOTOMETRIC_RGB &&
+           TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples) && samples == 3 &&
+           TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits) && bits == 8 &&
+           TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar) &&
+           planar == PLANARCONFIG_CONTIG &&
+           TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format) && format == SAMPLEFORMAT_UINT;
+  }
+
+  Status DecodeRgbStrips(RgbImage& out) {
+    TIFF* tif = tif_.get();
+    RgbImage image;
+    Status status = AllocateWhite(image, info_.width, info_.height);
+    if (status != Ok) return status;
+    bool any = false;
+    const std::uint32_t strips = TIFFNumberOfStrips(tif);
+    for (std::uint32_t strip = 0; strip < strips; ++strip) {
+      const std::uint64_t first = std::uint64_t{strip} * bandRows_;
+      if (first >= info_.height) break;
+      const std::uint32_t rows =
+          std::min<std::uint32_t>(bandRows_, info_.height - static_cast<std::uint32_t>(first));
+      const auto bytes = static_cast<tmsize_t>(image.stride() * rows);
+      // A damaged strip keeps what libtiff made of it; the others still decode.
+      if (TIFFReadEncodedStrip(tif, strip, image.row(static_cast<std::uint32_t>(first)), bytes) >
+          0) {
+        any = true;
+      }
+    }
+    if (!any) return GenericError;
+    out = std::move(image);
+    return Ok;
+  }
+
   void ComposeRow(const std::uint32_t* abgr, std::uint8_t* rgb, bool premultiplied) const {
     for (std::uint32_t x = 0; x < info_.width; ++x, rgb += 3) {
       const std::uint32_t p = abgr[x];

@@ -248,6 +248,39 @@ TEST_F(StartedLibrary, GifKeepsAFewColoursExactly) {
   GdipDisposeImage(bitmap);
 }
 
+// The PNG encoder picks its compression by content and walks rows in blocks with a tail:
+// noisy and flat pictures, rows long and short, each come back exactly.
+TEST_F(StartedLibrary, PngKeepsNoisyAndFlatPicturesExactly) {
+  const auto noise = [](std::uint32_t x, std::uint32_t y, std::uint8_t* rgb) {
+    std::uint32_t h = (x * 2654435761u) ^ (y * 40503u);
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    for (int c = 0; c < 3; ++c) rgb[c] = static_cast<std::uint8_t>(h >> (8 * c));
+  };
+  const auto flat = [](std::uint32_t x, std::uint32_t y, std::uint8_t* rgb) {
+    const bool inside = x > 3 && x < 20 && y % 4 != 0;
+    rgb[0] = inside ? 200 : 255;
+    rgb[1] = inside ? 0 : 255;
+    rgb[2] = static_cast<std::uint8_t>(inside ? x : 255);
+  };
+  struct Case {
+    INT width, height;
+    void (*pattern)(std::uint32_t, std::uint32_t, std::uint8_t*);
+  };
+  const Case cases[] = {{4099, 5, noise}, {3, 40, noise}, {4099, 5, flat}, {33, 17, flat}};
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    GpBitmap* bitmap = MakeBitmap(c.width, c.height, c.pattern);
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(Save(bitmap, folder / "out.png", u"image/png"), Ok);
+    Decoded decoded;
+    ASSERT_TRUE(ReadPng(folder / "out.png", decoded));
+    EXPECT_EQ(decoded.rgb, PixelsOf(bitmap).pixels);
+    GdipDisposeImage(bitmap);
+  }
+}
+
 // Each format's own field sizes: JFIF density is 16-bit, PNG's pixels per metre 31-bit.
 TEST_F(StartedLibrary, ResolutionsBeyondAFieldAreClampedNotWrapped) {
   ScratchFolder folder;

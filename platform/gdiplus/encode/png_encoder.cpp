@@ -1,59 +1,136 @@
-#include <spng.h>
+#include <libdeflate.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "platform/gdiplus/encode/density.h"
 #include "platform/gdiplus/encode/encoders.h"
+#include "platform/gdiplus/encode/png_filters.h"
 
 namespace gdiplus {
 namespace {
 
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t kBitDepth = 8;
+constexpr std::uint8_t kColourTypeTruecolour = 2;
 constexpr std::uint8_t kPhysUnitMetre = 1;
 
-struct ContextFree {
-  void operator()(spng_ctx* context) const { spng_ctx_free(context); }
-};
+// Photographs leave noisy residuals after filtering: every literal is expensive, and the
+// short matches libdeflate's lazy parser takes make the file about 4% bigger than zlib's
+// filtered strategy does; only its near-optimal parser (level 10) gets below that. Flat
+// artwork filters to mostly zeros, where level 6 is smaller still and ten times faster.
+// The mean residual magnitude tells the two apart: photographs measure 2.4 to 3.2, artwork
+// and gradients under 0.2.
+constexpr int kFlatLevel = 6;
+constexpr int kPhotoLevel = 10;
+constexpr std::uint64_t kPhotoMeanResidual = 1;
 
-int WriteToSink(spng_ctx*, void* user, void* data, std::size_t length) {
-  return static_cast<ByteSink*>(user)->Write(data, length) ? 0 : SPNG_IO_ERROR;
+// Chunk lengths are 31-bit. A megabyte keeps the per-chunk overhead negligible and the chunk
+// count of even the largest image well inside what readers accept.
+constexpr std::size_t kIdatChunkBytes = std::size_t{1} << 20;
+
+void PutU32(std::uint8_t* at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
-constexpr int kCompressionLevel = 4;
+// Length, type, data, then the CRC of type and data.
+bool WriteChunk(ByteSink& sink, const char (&type)[5], const std::uint8_t* data,
+                std::uint32_t length) {
+  std::uint8_t head[8];
+  PutU32(head, length);
+  std::copy(type, type + 4, head + 4);
+  std::uint32_t crc = libdeflate_crc32(0, head + 4, 4);
+  if (length > 0) crc = libdeflate_crc32(crc, data, length);  // a null buffer resets the CRC
+  std::uint8_t tail[4];
+  PutU32(tail, crc);
+  return sink.Write(head, sizeof head) && (length == 0 || sink.Write(data, length)) &&
+         sink.Write(tail, sizeof tail);
+}
+
+bool WriteHeader(ByteSink& sink, const RgbImage& image, Resolution dpi) {
+  std::uint8_t ihdr[13] = {};
+  PutU32(ihdr, image.width);
+  PutU32(ihdr + 4, image.height);
+  ihdr[8] = kBitDepth;
+  ihdr[9] = kColourTypeTruecolour;
+  // Compression, filter method and interlace stay 0: deflate, adaptive, none.
+  std::uint8_t phys[9] = {};
+  PutU32(phys, PixelsPerMetre(dpi.x));
+  PutU32(phys + 4, PixelsPerMetre(dpi.y));
+  phys[8] = kPhysUnitMetre;
+  return sink.Write(kSignature, sizeof kSignature) && WriteChunk(sink, "IHDR", ihdr, sizeof ihdr) &&
+         WriteChunk(sink, "pHYs", phys, sizeof phys);
+}
+
+// Uninitialised on purpose: every byte is written before it is read, and zeroing a buffer
+// the size of the image would cost as much as filtering it.
+std::unique_ptr<std::uint8_t[]> Allocate(std::size_t bytes) {
+  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[bytes]);
+}
+
+// Each row becomes its filter type byte followed by the filtered bytes. Returns false when
+// out of memory; `residual` is the sum of the filtered bytes' magnitudes.
+bool FilterImage(const RgbImage& image, std::uint8_t* out, std::uint64_t& residual) {
+  const std::size_t stride = image.stride();
+  auto zeros = Allocate(stride);  // the row above the first
+  auto scratch = Allocate(stride);
+  if (!zeros || !scratch) return false;
+  std::fill_n(zeros.get(), stride, 0);
+  const std::uint8_t* prior = zeros.get();
+  residual = 0;
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    residual +=
+        png::FilterRowAdaptive(image.row(y), prior, stride, out + y * (stride + 1), scratch.get());
+    prior = image.row(y);
+  }
+  return true;
+}
+
+struct CompressorFree {
+  void operator()(libdeflate_compressor* compressor) const {
+    libdeflate_free_compressor(compressor);
+  }
+};
 
 }  // namespace
 
 Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink) {
   if (image.width == 0 || image.height == 0) return InvalidParameter;
   if (image.width > 0x7FFFFFFFu || image.height > 0x7FFFFFFFu) return ValueOverflow;
+  const std::size_t limit = SIZE_MAX / 2;  // leaves room for libdeflate's bound
+  if (image.width > (limit - 1) / png::kBytesPerPixel) return ValueOverflow;
+  const std::size_t stride = image.stride();
+  if (image.height > limit / (stride + 1)) return ValueOverflow;
+  const std::size_t filteredBytes = (stride + 1) * image.height;
+  if (image.pixels.size() < stride * image.height) return GenericError;
 
-  std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(SPNG_CTX_ENCODER));
-  if (!context) return OutOfMemory;
-  if (spng_set_png_stream(context.get(), WriteToSink, &sink) != 0) return GenericError;
-  // zlib level 4 (with libspng's filtered strategy) makes photographs as small as the usual
-  // level 6 does, within a fraction of a percent, in two thirds of the time; flat artwork
-  // comes out the same size either way.
-  if (spng_set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, kCompressionLevel) != 0) {
-    return GenericError;
+  // A sink that has already failed makes the whole encoding pointless.
+  if (!WriteHeader(sink, image, dpi)) return Win32Error;
+  auto filtered = Allocate(filteredBytes);
+  std::uint64_t residual = 0;
+  if (!filtered || !FilterImage(image, filtered.get(), residual)) return OutOfMemory;
+
+  const bool photographic = residual >= kPhotoMeanResidual * (filteredBytes - image.height);
+  std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+      libdeflate_alloc_compressor(photographic ? kPhotoLevel : kFlatLevel));
+  if (!compressor) return OutOfMemory;
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredBytes);
+  auto compressed = Allocate(bound);
+  if (!compressed) return OutOfMemory;
+  const std::size_t compressedBytes = libdeflate_zlib_compress(
+      compressor.get(), filtered.get(), filteredBytes, compressed.get(), bound);
+  if (compressedBytes == 0) return GenericError;
+  filtered.reset();
+
+  for (std::size_t at = 0; at < compressedBytes; at += kIdatChunkBytes) {
+    const auto length = static_cast<std::uint32_t>(std::min(kIdatChunkBytes, compressedBytes - at));
+    if (!WriteChunk(sink, "IDAT", compressed.get() + at, length)) return Win32Error;
   }
-
-  spng_ihdr header{};
-  header.width = image.width;
-  header.height = image.height;
-  header.bit_depth = 8;
-  header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-  spng_phys phys{};
-  phys.ppu_x = PixelsPerMetre(dpi.x);
-  phys.ppu_y = PixelsPerMetre(dpi.y);
-  phys.unit_specifier = kPhysUnitMetre;
-  if (spng_set_ihdr(context.get(), &header) != 0 || spng_set_phys(context.get(), &phys) != 0) {
-    return GenericError;
-  }
-
-  const int error = spng_encode_image(context.get(), image.pixels.data(), image.pixels.size(),
-                                      SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-  if (error == 0) return Ok;
-  if (sink.Failed()) return Win32Error;
-  return error == SPNG_EMEM ? OutOfMemory : GenericError;
+  if (!WriteChunk(sink, "IEND", nullptr, 0)) return Win32Error;
+  return Ok;
 }
 
 }  // namespace gdiplus

@@ -1,4 +1,5 @@
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -18,14 +19,16 @@ constexpr std::uint8_t kBitDepth = 8;
 constexpr std::uint8_t kColourTypeTruecolour = 2;
 constexpr std::uint8_t kPhysUnitMetre = 1;
 
-// Photographs leave noisy residuals after filtering: every literal is expensive, and the
-// short matches libdeflate's lazy parser takes make the file about 4% bigger than zlib's
-// filtered strategy does; only its near-optimal parser (level 10) gets below that. Flat
-// artwork filters to mostly zeros, where level 6 is smaller still and ten times faster.
-// The mean residual magnitude tells the two apart: photographs measure 2.4 to 3.2, artwork
-// and gradients under 0.2.
+// Photographs leave noisy residuals after filtering, which hardly repeat beyond a few bytes:
+// zlib's run-length strategy compresses them as tightly as libdeflate's near-optimal parser
+// (level 10) in a fifth of the time, while libdeflate's usual levels come out 4% bigger.
+// Flat artwork filters to mostly zeros and long repeats, where libdeflate's level 6 is
+// smaller and faster. The mean residual magnitude tells the two apart: photographs measure
+// 2.4 to 3.2, artwork and gradients under 0.2.
 constexpr int kFlatLevel = 6;
-constexpr int kPhotoLevel = 10;
+constexpr int kPhotoZlibLevel = 6;  // with Z_RLE the level barely matters
+constexpr int kZlibWindowBits = 15;
+constexpr int kZlibMemLevel = 9;
 constexpr std::uint64_t kPhotoMeanResidual = 1;
 
 // Chunk lengths are 31-bit. A megabyte keeps the per-chunk overhead negligible and the chunk
@@ -95,6 +98,52 @@ struct CompressorFree {
   }
 };
 
+// A zlib stream of `in` into a new buffer; 0 bytes when memory runs out.
+std::size_t CompressFlat(const std::uint8_t* in, std::size_t inBytes,
+                         std::unique_ptr<std::uint8_t[]>& out) {
+  std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+      libdeflate_alloc_compressor(kFlatLevel));
+  if (!compressor) return 0;
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), inBytes);
+  out = Allocate(bound);
+  if (!out) return 0;
+  return libdeflate_zlib_compress(compressor.get(), in, inBytes, out.get(), bound);
+}
+
+std::size_t CompressPhotographic(const std::uint8_t* in, std::size_t inBytes,
+                                 std::unique_ptr<std::uint8_t[]>& out) {
+  z_stream stream{};
+  if (deflateInit2(&stream, kPhotoZlibLevel, Z_DEFLATED, kZlibWindowBits, kZlibMemLevel, Z_RLE) !=
+      Z_OK) {
+    return 0;
+  }
+  const std::size_t bound = deflateBound(&stream, static_cast<uLong>(inBytes));
+  out = Allocate(bound);
+  std::size_t written = 0;
+  if (out) {
+    // zlib counts in 32-bit units: feed and drain it in slices that fit.
+    constexpr std::size_t kSlice = std::size_t{1} << 30;
+    std::size_t consumed = 0;
+    int result = Z_OK;
+    while (result == Z_OK) {
+      const std::size_t inSlice = std::min(kSlice, inBytes - consumed);
+      const std::size_t outSlice = std::min(kSlice, bound - written);
+      stream.next_in = const_cast<Bytef*>(in + consumed);
+      stream.avail_in = static_cast<uInt>(inSlice);
+      stream.next_out = out.get() + written;
+      stream.avail_out = static_cast<uInt>(outSlice);
+      const bool last = consumed + inSlice == inBytes;
+      result = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+      consumed += inSlice - stream.avail_in;
+      written += outSlice - stream.avail_out;
+      if (result == Z_BUF_ERROR || (result == Z_OK && outSlice == 0)) break;
+    }
+    if (result != Z_STREAM_END) written = 0;
+  }
+  deflateEnd(&stream);
+  return written;
+}
+
 }  // namespace
 
 Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink) {
@@ -114,15 +163,11 @@ Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink) {
   if (!filtered || !FilterImage(image, filtered.get(), residual)) return OutOfMemory;
 
   const bool photographic = residual >= kPhotoMeanResidual * (filteredBytes - image.height);
-  std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
-      libdeflate_alloc_compressor(photographic ? kPhotoLevel : kFlatLevel));
-  if (!compressor) return OutOfMemory;
-  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredBytes);
-  auto compressed = Allocate(bound);
-  if (!compressed) return OutOfMemory;
-  const std::size_t compressedBytes = libdeflate_zlib_compress(
-      compressor.get(), filtered.get(), filteredBytes, compressed.get(), bound);
-  if (compressedBytes == 0) return GenericError;
+  std::unique_ptr<std::uint8_t[]> compressed;
+  const std::size_t compressedBytes =
+      photographic ? CompressPhotographic(filtered.get(), filteredBytes, compressed)
+                   : CompressFlat(filtered.get(), filteredBytes, compressed);
+  if (compressedBytes == 0) return compressed ? GenericError : OutOfMemory;
   filtered.reset();
 
   for (std::size_t at = 0; at < compressedBytes; at += kIdatChunkBytes) {

@@ -15,6 +15,7 @@
 
 #include "platform/gdiplus/decode/decoder.h"
 #include "platform/gdiplus/rgb_image.h"
+#include "tests/support/scratch_folder.h"
 
 namespace decode_test {
 
@@ -51,31 +52,7 @@ inline ::testing::AssertionResult Near(const Rgb& actual, const Rgb& expected, i
          << actual << " is not within " << tolerance << " of " << expected;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-dec-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string Path(const std::string& name) const { return (path_ / name).string(); }
-  std::string Write(const std::string& name, const Bytes& bytes) const {
-    std::string path = Path(name);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = test_support::ScratchFolder;
 
 struct Loaded {
   Status open = GenericError;

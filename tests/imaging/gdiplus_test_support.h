@@ -15,6 +15,7 @@
 
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/gdiplus/objects/bitmap.h"
+#include "tests/support/scratch_folder.h"
 
 namespace gdiplus_test {
 
@@ -31,33 +32,7 @@ class StartedLibrary : public ::testing::Test {
   ULONG_PTR token_ = 0;
 };
 
-// A fresh folder, removed with everything in it at the end.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-img-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& path() const { return path_; }
-
-  // Every name in the folder, sorted: a leftover temporary file shows up here.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::ScratchFolder;
 
 // The UTF-16 copy of a path, made the way the application makes it.
 inline std::u16string Wide(const std::string& bytes) {

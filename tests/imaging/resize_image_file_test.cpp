@@ -22,6 +22,7 @@
 #include "platform/gdiplus/decode/orientation.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "resize/output_plan.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -121,13 +122,6 @@ class ResizeImageFileTest : public testing::Test {
   }
   static void TearDownTestSuite() { ShutdownImaging(true, token_); }
 
-  void SetUp() override {
-    char pattern[] = "/tmp/velmora-resize-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path Make(const std::string& name, const std::string& imagemagickArgs) {
     const fs::path path = dir_ / name;
     const std::string command = "convert " + imagemagickArgs + " '" + path.string() + "'";
@@ -142,17 +136,11 @@ class ResizeImageFileTest : public testing::Test {
   }
 
   // Everything in the folder: a failed save must leave no temporary file behind.
-  std::vector<std::string> Listing() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Listing() const { return scratch_.Names(); }
 
   static inline ULONG_PTR token_ = 0;
-  fs::path dir_;
+  test_support::ScratchFolder scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 struct FormatCase {

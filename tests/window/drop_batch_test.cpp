@@ -11,6 +11,7 @@
 
 #include "app/new_size_dialog.h"
 #include "platform/gdiplus/decode/decoder.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/window/app_test_support.h"
 
 namespace fs = std::filesystem;
@@ -28,13 +29,6 @@ class DropBatchTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     MakeWindow();
-    char pattern[] = "/tmp/velmora-drop-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    MainWindowTest::TearDown();
   }
 
   fs::path Image(const std::string& name, const std::string& size) {
@@ -65,14 +59,10 @@ class DropBatchTest : public MainWindowTest {
     return {decoder->info().width, decoder->info().height};
   }
 
-  std::vector<std::string> Listing() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Listing() const { return scratch.Names(); }
 
-  fs::path dir;
+  test_support::ScratchFolder scratch;
+  const fs::path dir = scratch.path();
   HDROP drop = nullptr;
   INT busyDuringDialog = -1;
 };

@@ -117,3 +117,11 @@ Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* c
 
 Status GdipDeleteGraphics(GpGraphics* graphics);
 Status GdipDisposeImage(GpImage* image);
+
+// Not one of the flat operations the application calls: how the process waits while a long
+// call (GdipDrawImageRectI, GdipSaveImageToFile) runs on the layer's own thread. The layer
+// calls `wait` on the caller's thread and expects it back once isDone(context) is TRUE; it
+// must not call into the layer. Null, the default, makes the caller simply block.
+using GdipIsDoneProc = BOOL (*)(void* context);
+using GdipWaitFunction = void (*)(GdipIsDoneProc isDone, void* context);
+void GdipSetWaitFunction(GdipWaitFunction wait);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 
+#include "platform/gdiplus/objects/caller_wait.h"
 #include "platform/gdiplus/objects/library.h"
 #include "platform/gdiplus/scale/scaler.h"
 
@@ -79,7 +80,7 @@ Status GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, IN
     }
     Status status = OutOfMemory;
     try {
-      status = Draw(context->target(), *source, x, y, width, height);
+      RunWhileCallerWaits([&] { status = Draw(context->target(), *source, x, y, width, height); });
     } catch (const std::bad_alloc&) {
     }
     if (status != Ok) context->target().drawingFailed = true;

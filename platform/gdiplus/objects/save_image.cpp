@@ -1,4 +1,5 @@
 #include "platform/gdiplus/file/path.h"
+#include "platform/gdiplus/objects/caller_wait.h"
 #include "platform/gdiplus/file/safe_save.h"
 #include "platform/gdiplus/objects/bitmap.h"
 #include "platform/gdiplus/objects/encoder_list.h"
@@ -21,7 +22,11 @@ Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* c
     if (surface.drawingFailed) return WrongState;
     std::string path;
     if (!NarrowPath(filename, path)) return InvalidParameter;
-    return SaveSafely(
-        path, [&](ByteSink& sink) { return encoder->encode(surface.pixels, surface.dpi, sink); });
+    Status status = GenericError;
+    RunWhileCallerWaits([&] {
+      status = SaveSafely(
+          path, [&](ByteSink& sink) { return encoder->encode(surface.pixels, surface.dpi, sink); });
+    });
+    return status;
   });
 }

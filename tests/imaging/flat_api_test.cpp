@@ -281,10 +281,18 @@ class FakeDecoder final : public gdiplus::Decoder {
       : stored_(std::move(stored)), result_(result), request_(request) {
     info_ = info;
   }
-  Status Decode(RgbImage& out, std::uint32_t minWidth, std::uint32_t minHeight) override {
+  Status DecodeRows(gdiplus::RowSink& sink, std::uint32_t minWidth,
+                    std::uint32_t minHeight) override {
     if (request_) *request_ = Request{minWidth, minHeight};
-    if (result_ == Ok) out = stored_;
-    return result_;
+    if (result_ != Ok) return result_;
+    if (const Status status = sink.Begin(stored_.width, stored_.height, 1); status != Ok) {
+      return status;
+    }
+    for (std::uint32_t y = 0; y < stored_.height; ++y) {
+      std::memcpy(sink.Next(1), stored_.row(y), stored_.stride());
+      sink.Commit(true);
+    }
+    return Ok;
   }
 
  private:

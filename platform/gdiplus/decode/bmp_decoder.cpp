@@ -49,40 +49,61 @@ class BmpDecoder final : public Decoder {
     info_.dpiY = layout_.dpiY;
   }
 
-  Status Decode(RgbImage& out, std::uint32_t, std::uint32_t) override {
-    RgbImage image;
-    Status status = AllocateWhite(image, layout_.width, layout_.height);
-    if (status != Ok) return status;
-    bool any = false;
+  Status DecodeRows(RowSink& sink, std::uint32_t, std::uint32_t) override {
     if (layout_.encoding == BmpEncoding::kRle8 || layout_.encoding == BmpEncoding::kRle4) {
-      any = DecodeBmpRle(file_, layout_, image);
-    } else {
-      status = DecodeRows(image, any);
-      if (status != Ok) return status;
+      return DecodeRle(sink);
     }
-    if (!any) return GenericError;
-    out = std::move(image);
-    return Ok;
-  }
-
- private:
-  Status DecodeRows(RgbImage& image, bool& any) {
     std::vector<std::uint8_t> row;
     try {
       row.resize(layout_.rowBytes);
     } catch (const std::bad_alloc&) {
       return OutOfMemory;
     }
-    file_.Seek(layout_.pixelOffset);
-    for (std::uint32_t i = 0; i < layout_.height; ++i) {
-      std::size_t got = file_.Read(row.data(), row.size());
-      // A row cut short by the end of the file keeps its complete pixels.
-      std::size_t pixels = std::min<std::size_t>(got * 8 / layout_.bitCount, layout_.width);
-      if (pixels == 0) break;
-      any = true;
-      std::uint32_t y = layout_.topDown ? i : layout_.height - 1 - i;
-      ConvertRow(row.data(), image.row(y), pixels);
-      if (got < row.size()) break;
+    if (const Status status = sink.Begin(layout_.width, layout_.height, 1); status != Ok) {
+      return status;
+    }
+    const std::size_t rowBytes = std::size_t{layout_.width} * 3;
+    for (std::uint32_t y = 0; y < layout_.height; ++y) {
+      std::uint8_t* out = sink.Next(1);
+      if (out == nullptr) break;
+      const bool decoded = ReadRow(y, row, out);
+      if (!decoded) FillWhite(out, 1, 0, rowBytes);
+      sink.Commit(decoded);
+    }
+    return Ok;
+  }
+
+ private:
+  // Image row y, wherever the file keeps it: a bottom-up file is read from its end backwards,
+  // so the rows still come out top first without holding the image. A row cut short by the
+  // end of the file keeps its complete pixels, white after them; false when it has none.
+  bool ReadRow(std::uint32_t y, std::vector<std::uint8_t>& row, std::uint8_t* out) {
+    const std::uint32_t stored = layout_.topDown ? y : layout_.height - 1 - y;
+    file_.Seek(layout_.pixelOffset + std::uint64_t{stored} * layout_.rowBytes);
+    const std::size_t got = file_.Read(row.data(), row.size());
+    const std::size_t pixels = std::min<std::size_t>(got * 8 / layout_.bitCount, layout_.width);
+    if (pixels == 0) return false;
+    if (pixels < layout_.width) FillWhite(out, 1, 0, std::size_t{layout_.width} * 3);
+    ConvertRow(row.data(), out, pixels);
+    return true;
+  }
+
+  // Run-length codes can move anywhere in the image (deltas, end of line), so the image is
+  // decoded whole first and then delivered.
+  Status DecodeRle(RowSink& sink) {
+    RgbImage image;
+    if (const Status status = AllocateWhite(image, layout_.width, layout_.height); status != Ok) {
+      return status;
+    }
+    const bool any = DecodeBmpRle(file_, layout_, image);
+    if (const Status status = sink.Begin(layout_.width, layout_.height, 1); status != Ok) {
+      return status;
+    }
+    for (std::uint32_t y = 0; y < layout_.height; ++y) {
+      std::uint8_t* out = sink.Next(1);
+      if (out == nullptr) break;
+      std::memcpy(out, image.row(y), image.stride());
+      sink.Commit(any);
     }
     return Ok;
   }

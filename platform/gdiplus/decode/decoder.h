@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gdiplus/decode/row_sink.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/gdiplus/rgb_image.h"
 
@@ -26,13 +27,21 @@ class Decoder {
   const ImageInfo& info() const { return info_; }
 
   // Decodes the default frame or page as stored (not yet turned upright), transparency
-  // composed over white. A codec that can shrink while decoding (JPEG's DCT scaling) may
-  // return a smaller image, but never smaller than minWidth x minHeight unless the stored
-  // image itself is. A truncated file yields what the codec recovers; a file with nothing
-  // recoverable fails.
-  virtual Status Decode(RgbImage& out, std::uint32_t minWidth, std::uint32_t minHeight) = 0;
+  // composed over white, and hands its rows to `sink` in order. A codec that can shrink while
+  // decoding (JPEG's DCT scaling) may deliver a smaller image, but never smaller than
+  // minWidth x minHeight unless the stored image itself is. A truncated file yields what the
+  // codec recovers and white below it (every row is delivered on Ok); a file of which not one
+  // row could be decoded fails. May be called again.
+  Status Decode(RowSink& sink, std::uint32_t minWidth, std::uint32_t minHeight);
+
+  // The same into one whole image, for callers that want it (tests, fuzzing).
+  Status Decode(RgbImage& out, std::uint32_t minWidth, std::uint32_t minHeight);
 
  protected:
+  // What each format implements: Begin once, then rows in order; it may stop early (the rest
+  // is padded white by Decode) and says per band whether anything was decoded.
+  virtual Status DecodeRows(RowSink& sink, std::uint32_t minWidth, std::uint32_t minHeight) = 0;
+
   ImageInfo info_;
 };
 

@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -84,76 +85,107 @@ class GifDecoder final : public Decoder {
     return Ok;
   }
 
-  Status Decode(RgbImage& out, std::uint32_t, std::uint32_t) override {
+  Status DecodeRows(RowSink& sink, std::uint32_t, std::uint32_t) override {
     if (decoded_) {
       Status status = ReadHeader();
       if (status != Ok) return status;
     }
     decoded_ = true;
-    RgbImage image;
-    Status status = AllocateWhite(image, info_.width, info_.height);
-    if (status != Ok) return status;
+    GifFileType* gif = gif_.get();
+    const GifImageDesc& frame = gif->Image;
+    const std::uint32_t frameWidth = static_cast<std::uint32_t>(frame.Width);
+    const std::uint32_t frameHeight = static_cast<std::uint32_t>(frame.Height);
+    std::vector<GifPixelType> line;
+    try {
+      line.resize(std::max<std::uint32_t>(frameWidth, 1));
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory;
+    }
+    if (frame.Interlace && frameWidth > 0 && frameHeight > 0) return DecodeInterlaced(sink, line);
+    if (const Status status = sink.Begin(info_.width, info_.height, 1); status != Ok) {
+      return status;
+    }
+    const std::uint32_t top = static_cast<std::uint32_t>(frame.Top);
+    // An empty frame: the blank screen is the image.
+    const bool blank = frameWidth == 0 || frameHeight == 0;
+    bool readable = !blank;
+    for (std::uint32_t y = 0; y < info_.height; ++y) {
+      std::uint8_t* out = sink.Next(1);
+      if (out == nullptr) break;
+      FillWhite(out, 1, 0, std::size_t{info_.width} * 3);
+      bool decoded = blank;
+      if (readable && y >= top && y - top < frameHeight) {
+        // A frame cut short keeps the rows it has.
+        readable = DGifGetLine(gif, line.data(), static_cast<int>(frameWidth)) == GIF_OK;
+        if (readable) PaintLine(line.data(), out);
+        decoded = readable;
+      }
+      sink.Commit(decoded);
+    }
+    return Ok;
+  }
 
+ private:
+  // The frame's line over a screen row that starts white: transparent pixels stay white,
+  // pixels right of the screen are clipped.
+  void PaintLine(const GifPixelType* line, std::uint8_t* row) const {
     GifFileType* gif = gif_.get();
     const GifImageDesc& frame = gif->Image;
     const ColorMapObject* colors = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     const int colorCount = colors ? colors->ColorCount : 0;
+    const std::uint32_t left = static_cast<std::uint32_t>(frame.Left);
+    for (std::uint32_t fx = 0; fx < static_cast<std::uint32_t>(frame.Width); ++fx) {
+      const std::uint32_t x = left + fx;
+      if (x >= info_.width) break;
+      const int index = line[fx];
+      if (index == transparentIndex_) continue;  // stays white
+      std::uint8_t* px = row + std::size_t{x} * 3;
+      if (index < colorCount) {
+        const GifColorType& c = colors->Colors[index];
+        px[0] = c.Red;
+        px[1] = c.Green;
+        px[2] = c.Blue;
+      } else {
+        px[0] = px[1] = px[2] = 0;
+      }
+    }
+  }
+
+  // Interlaced lines arrive in four passes over the frame, so the screen is painted whole
+  // before any row is delivered.
+  Status DecodeInterlaced(RowSink& sink, std::vector<GifPixelType>& line) {
+    GifFileType* gif = gif_.get();
+    const GifImageDesc& frame = gif->Image;
     const std::uint32_t frameWidth = static_cast<std::uint32_t>(frame.Width);
     const std::uint32_t frameHeight = static_cast<std::uint32_t>(frame.Height);
-    const std::uint32_t left = static_cast<std::uint32_t>(frame.Left);
     const std::uint32_t top = static_cast<std::uint32_t>(frame.Top);
-    if (frameWidth == 0 || frameHeight == 0) {
-      out = std::move(image);  // an empty frame: the blank screen is the image
-      return Ok;
+    RgbImage image;
+    if (const Status status = AllocateWhite(image, info_.width, info_.height); status != Ok) {
+      return status;
     }
-    std::vector<GifPixelType> line;
-    try {
-      line.resize(frameWidth);
-    } catch (const std::bad_alloc&) {
-      return OutOfMemory;
-    }
-
     std::uint32_t rowsRead = 0;
-    const int passes = frame.Interlace ? 4 : 1;
-    for (int pass = 0; pass < passes; ++pass) {
-      const std::uint32_t start = frame.Interlace ? kPassStart[pass] : 0;
-      const std::uint32_t step = frame.Interlace ? kPassStep[pass] : 1;
-      for (std::uint32_t fy = start; fy < frameHeight; fy += step) {
+    bool readable = true;
+    for (int pass = 0; readable && pass < 4; ++pass) {
+      for (std::uint32_t fy = kPassStart[pass]; fy < frameHeight; fy += kPassStep[pass]) {
         // A frame cut short keeps the rows it has.
         if (DGifGetLine(gif, line.data(), static_cast<int>(frameWidth)) != GIF_OK) {
-          return Finish(image, rowsRead, out);
+          readable = false;
+          break;
         }
         ++rowsRead;
         const std::uint32_t y = top + fy;
-        if (y >= info_.height) {
-          if (!frame.Interlace) break;  // the rest falls below the screen
-          continue;                     // later passes still need this pass decoded
-        }
-        std::uint8_t* row = image.row(y);
-        for (std::uint32_t fx = 0; fx < frameWidth; ++fx) {
-          const std::uint32_t x = left + fx;
-          if (x >= info_.width) break;
-          const int index = line[fx];
-          if (index == transparentIndex_) continue;  // stays white
-          std::uint8_t* px = row + std::size_t{x} * 3;
-          if (index < colorCount) {
-            const GifColorType& c = colors->Colors[index];
-            px[0] = c.Red;
-            px[1] = c.Green;
-            px[2] = c.Blue;
-          } else {
-            px[0] = px[1] = px[2] = 0;
-          }
-        }
+        if (y < info_.height) PaintLine(line.data(), image.row(y));  // later passes still read
       }
     }
-    return Finish(image, rowsRead, out);
-  }
-
- private:
-  static Status Finish(RgbImage& image, std::uint32_t rowsRead, RgbImage& out) {
-    if (rowsRead == 0) return GenericError;
-    out = std::move(image);
+    if (const Status status = sink.Begin(info_.width, info_.height, 1); status != Ok) {
+      return status;
+    }
+    for (std::uint32_t y = 0; y < info_.height; ++y) {
+      std::uint8_t* out = sink.Next(1);
+      if (out == nullptr) break;
+      std::memcpy(out, image.row(y), image.stride());
+      sink.Commit(rowsRead > 0);
+    }
     return Ok;
   }
 

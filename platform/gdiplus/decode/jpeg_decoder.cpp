@@ -71,7 +71,7 @@ class JpegDecoder final : public Decoder {
     return Ok;
   }
 
-  Status Decode(RgbImage& out, std::uint32_t minWidth, std::uint32_t minHeight) override {
+  Status DecodeRows(RowSink& sink, std::uint32_t minWidth, std::uint32_t minHeight) override {
     if (started_ && !Rewind(this)) return GenericError;
     started_ = true;
 
@@ -93,9 +93,10 @@ class JpegDecoder final : public Decoder {
     cinfo_.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     if (!Start(this)) return GenericError;
 
-    RgbImage image;
-    Status status = AllocateWhite(image, cinfo_.output_width, cinfo_.output_height);
-    if (status != Ok) return status;
+    if (const Status status = sink.Begin(cinfo_.output_width, cinfo_.output_height, 1);
+        status != Ok) {
+      return status;
+    }
     if (cmyk) {
       try {
         cmykRow_.resize(std::size_t{cinfo_.output_width} * 4);
@@ -103,12 +104,10 @@ class JpegDecoder final : public Decoder {
         return OutOfMemory;
       }
     }
-    target_ = &image;
+    sink_ = &sink;
     ReadRows(this);
-    target_ = nullptr;
-    // A file that breaks off mid-way keeps the rows it gave; the rest stays white.
-    if (rowsRead_ == 0) return GenericError;
-    out = std::move(image);
+    sink_ = nullptr;
+    // A file that breaks off mid-way keeps the rows it gave; the sink pads the rest white.
     return Ok;
   }
 
@@ -138,21 +137,37 @@ class JpegDecoder final : public Decoder {
     return jpeg_start_decompress(&self->cinfo_) == TRUE;
   }
 
+  // A row taken from the sink but not filled when libjpeg gives up is handed back white.
   static void ReadRows(JpegDecoder* self) {
-    self->rowsRead_ = 0;
-    if (setjmp(self->errors_.jump)) return;
+    self->pendingRow_ = nullptr;
+    if (setjmp(self->errors_.jump)) {
+      self->ReturnPendingRowWhite();
+      return;
+    }
     jpeg_decompress_struct& cinfo = self->cinfo_;
-    RgbImage& image = *self->target_;
     const bool cmyk = cinfo.out_color_space == JCS_CMYK;
     // Adobe's APP14 marks the inverted CMYK that Photoshop writes, which is nearly all of it.
     const bool inverted = cinfo.saw_Adobe_marker;
     while (cinfo.output_scanline < cinfo.output_height) {
-      const JDIMENSION y = cinfo.output_scanline;
-      JSAMPROW row = cmyk ? self->cmykRow_.data() : image.row(y);
-      if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
-      if (cmyk) CmykRowToRgb(row, image.row(y), cinfo.output_width, inverted);
-      self->rowsRead_ = y + 1;
+      std::uint8_t* out = self->sink_->Next(1);
+      if (out == nullptr) return;
+      self->pendingRow_ = out;
+      JSAMPROW row = cmyk ? self->cmykRow_.data() : out;
+      if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
+        self->ReturnPendingRowWhite();
+        return;
+      }
+      if (cmyk) CmykRowToRgb(row, out, cinfo.output_width, inverted);
+      self->pendingRow_ = nullptr;
+      self->sink_->Commit(true);
     }
+  }
+
+  void ReturnPendingRowWhite() {
+    if (pendingRow_ == nullptr) return;
+    FillWhite(pendingRow_, 1, 0, std::size_t{cinfo_.output_width} * 3);
+    pendingRow_ = nullptr;
+    sink_->Commit(false);
   }
 
   SourceFile file_;
@@ -162,9 +177,9 @@ class JpegDecoder final : public Decoder {
   JpegScanLimit scanLimit_{};
   bool created_ = false;
   bool started_ = false;
-  RgbImage* target_ = nullptr;
+  RowSink* sink_ = nullptr;
+  std::uint8_t* pendingRow_ = nullptr;
   std::vector<JSAMPLE> cmykRow_;
-  JDIMENSION rowsRead_ = 0;
 };
 
 }  // namespace

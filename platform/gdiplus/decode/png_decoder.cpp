@@ -85,7 +85,7 @@ class PngDecoder final : public Decoder {
     return Ok;
   }
 
-  Status Decode(RgbImage& out, std::uint32_t, std::uint32_t) override {
+  Status DecodeRows(RowSink& sink, std::uint32_t, std::uint32_t) override {
     if (decoded_) {
       // libspng decodes once per context: read the file again from the start.
       Status status = ReadHeader();
@@ -97,9 +97,6 @@ class PngDecoder final : public Decoder {
     if (spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &imageBytes) != 0) return GenericError;
     const std::size_t rowBytes = std::size_t{info_.width} * 4;
 
-    RgbImage image;
-    Status status = AllocateWhite(image, info_.width, info_.height);
-    if (status != Ok) return status;
     // Adam7 rows are filled in over seven passes, so they need the whole RGBA image; plain
     // images go through one row at a time. Opaque white where nothing arrives.
     std::vector<std::uint8_t> rgba;
@@ -108,10 +105,12 @@ class PngDecoder final : public Decoder {
     } catch (const std::bad_alloc&) {
       return OutOfMemory;
     }
-
     if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8,
                           SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0) {
       return GenericError;
+    }
+    if (const Status status = sink.Begin(info_.width, info_.height, 1); status != Ok) {
+      return status;
     }
     std::uint32_t rowsDone = 0;
     for (;;) {
@@ -122,17 +121,23 @@ class PngDecoder final : public Decoder {
       // Truncated or damaged: keep what arrived. libspng reads the pixel data in blocks of
       // 8 KiB, so the rows of a last, incomplete block are lost with it.
       if (err != 0 && err != SPNG_EOI) break;
-      if (!interlaced_) ComposeRow(dest, image.row(row.row_num), info_.width);
       ++rowsDone;
+      if (!interlaced_) {
+        std::uint8_t* out = sink.Next(1);
+        if (out == nullptr) break;
+        ComposeRow(dest, out, info_.width);
+        sink.Commit(true);
+      }
       if (err == SPNG_EOI) break;
     }
-    if (rowsDone == 0) return GenericError;
-    if (interlaced_) {
+    if (interlaced_ && rowsDone > 0) {
       for (std::uint32_t y = 0; y < info_.height; ++y) {
-        ComposeRow(rgba.data() + y * rowBytes, image.row(y), info_.width);
+        std::uint8_t* out = sink.Next(1);
+        if (out == nullptr) break;
+        ComposeRow(rgba.data() + y * rowBytes, out, info_.width);
+        sink.Commit(true);
       }
     }
-    out = std::move(image);
     return Ok;
   }
 

@@ -72,6 +72,10 @@ struct OptionsDeleter {
   void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
 
+// Plain RGB strips up to this size are decoded whole, straight into the rows they make up;
+// larger ones row by row.
+constexpr std::uint64_t kMaxStripBandBytes = 4u << 20;
+
 constexpr std::uint16_t kResUnitNone = RESUNIT_NONE;
 constexpr std::uint16_t kResUnitCentimetre = RESUNIT_CENTIMETER;
 
@@ -147,7 +151,7 @@ class TiffDecoder final : public Decoder {
     return Ok;
   }
 
-  Status Decode(RgbImage& out, std::uint32_t, std::uint32_t) override {
+  Status DecodeRows(RowSink& sink, std::uint32_t, std::uint32_t) override {
     // libtiff 4.5 refuses the first uncompressed tile of every read whose byte size is not a
     // multiple of 1 KiB (it compares against its rounded-up buffer), unless the file is
     // mapped. Such files get the in-memory copy.
@@ -160,7 +164,7 @@ class TiffDecoder final : public Decoder {
       mapped_ = true;
     }
     TIFF* tif = tif_.get();
-    if (HoldsPlainRgbStrips(tif)) return DecodeRgbStrips(out);
+    if (HoldsPlainRgbStrips(tif)) return DecodeRgbStrips(sink);
     char message[1024] = {};
     TIFFRGBAImage reader{};
     // stoponerr 0: a damaged or missing strip leaves its rows white, the rest still decodes.
@@ -175,32 +179,31 @@ class TiffDecoder final : public Decoder {
         !((photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
           reader.alpha == EXTRASAMPLE_UNASSALPHA);
 
-    RgbImage image;
+    // One band of RGBA rows: a strip or a row of tiles, as libtiff decodes them.
     std::vector<std::uint32_t> band;
-    Status status = AllocateWhite(image, info_.width, info_.height);
-    if (status == Ok) {
-      try {
-        band.resize(std::size_t{info_.width} * bandRows_);
-      } catch (const std::bad_alloc&) {
-        status = OutOfMemory;
-      }
+    Status status = Ok;
+    try {
+      band.resize(std::size_t{info_.width} * bandRows_);
+    } catch (const std::bad_alloc&) {
+      status = OutOfMemory;
     }
-    bool any = false;
+    if (status == Ok) status = sink.Begin(info_.width, info_.height, bandRows_);
     for (std::uint32_t y = 0; status == Ok && y < info_.height; y += bandRows_) {
       const std::uint32_t rows = std::min(bandRows_, info_.height - y);
       std::fill(band.begin(), band.end(), 0xFFFFFFFFu);  // opaque white where nothing lands
       reader.row_offset = static_cast<int>(y);
       reader.col_offset = 0;
-      if (TIFFRGBAImageGet(&reader, band.data(), info_.width, rows)) any = true;
+      const bool decoded = TIFFRGBAImageGet(&reader, band.data(), info_.width, rows) != 0;
+      std::uint8_t* out = sink.Next(rows);
+      if (out == nullptr) break;
       for (std::uint32_t r = 0; r < rows; ++r) {
-        ComposeRow(band.data() + std::size_t{r} * info_.width, image.row(y + r), premultiplied);
+        ComposeRow(band.data() + std::size_t{r} * info_.width, out + r * sink.Stride(),
+                   premultiplied);
       }
+      sink.Commit(decoded);
     }
     TIFFRGBAImageEnd(&reader);
-    if (status != Ok) return status;
-    if (!any) return GenericError;  // not one band could be read
-    out = std::move(image);
-    return Ok;
+    return status;
   }
 
  private:
@@ -217,27 +220,47 @@ class TiffDecoder final : public Decoder {
            TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format) && format == SAMPLEFORMAT_UINT;
   }
 
-  Status DecodeRgbStrips(RgbImage& out) {
+  Status DecodeRgbStrips(RowSink& sink) {
     TIFF* tif = tif_.get();
-    RgbImage image;
-    Status status = AllocateWhite(image, info_.width, info_.height);
-    if (status != Ok) return status;
-    bool any = false;
+    if (std::uint64_t{bandRows_} * info_.width * 3 > kMaxStripBandBytes) return DecodeRgbScanlines(sink);
+    if (const Status status = sink.Begin(info_.width, info_.height, bandRows_); status != Ok) {
+      return status;
+    }
+    const std::size_t rowBytes = std::size_t{info_.width} * 3;
     const std::uint32_t strips = TIFFNumberOfStrips(tif);
     for (std::uint32_t strip = 0; strip < strips; ++strip) {
       const std::uint64_t first = std::uint64_t{strip} * bandRows_;
       if (first >= info_.height) break;
       const std::uint32_t rows =
           std::min<std::uint32_t>(bandRows_, info_.height - static_cast<std::uint32_t>(first));
-      const auto bytes = static_cast<tmsize_t>(image.stride() * rows);
-      // A damaged strip keeps what libtiff made of it; the others still decode.
-      if (TIFFReadEncodedStrip(tif, strip, image.row(static_cast<std::uint32_t>(first)), bytes) >
-          0) {
-        any = true;
+      std::uint8_t* out = sink.Next(rows);
+      if (out == nullptr) break;
+      // A damaged strip keeps what libtiff made of it, white elsewhere; the others still
+      // decode. Rows must be packed for libtiff: a sink with padding gets them one by one.
+      FillWhite(out, rows, sink.Stride(), rowBytes);
+      bool decoded = false;
+      if (sink.Stride() == rowBytes) {
+        decoded = TIFFReadEncodedStrip(tif, strip, out, static_cast<tmsize_t>(rowBytes * rows)) > 0;
       }
+      sink.Commit(decoded);
     }
-    if (!any) return GenericError;
-    out = std::move(image);
+    return Ok;
+  }
+
+  // A strip too large to hold beside the image's rows (a whole picture in one strip) is read a
+  // row at a time: libtiff decodes strips sequentially, so this costs no second pass.
+  Status DecodeRgbScanlines(RowSink& sink) {
+    TIFF* tif = tif_.get();
+    if (const Status status = sink.Begin(info_.width, info_.height, 1); status != Ok) {
+      return status;
+    }
+    for (std::uint32_t y = 0; y < info_.height; ++y) {
+      std::uint8_t* out = sink.Next(1);
+      if (out == nullptr) break;
+      const bool decoded = TIFFReadScanline(tif, out, y, 0) == 1;
+      if (!decoded) FillWhite(out, 1, 0, std::size_t{info_.width} * 3);
+      sink.Commit(decoded);
+    }
     return Ok;
   }
 

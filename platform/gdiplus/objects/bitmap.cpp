@@ -4,6 +4,7 @@
 
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/objects/library.h"
+#include "platform/gdiplus/scale/scaler.h"
 
 namespace gdiplus {
 namespace {
@@ -13,6 +14,20 @@ constexpr std::uint8_t kWhite = 0xFF;
 bool UsableDpi(REAL dpi) { return std::isfinite(dpi) && dpi > 0; }
 
 }  // namespace
+
+Status Bitmap::DrawInto(RgbImage& target, std::int64_t left, std::int64_t top, std::uint32_t width,
+                        std::uint32_t height) {
+  const RgbImage& pixels = surface_->pixels;
+  // A bitmap drawn into itself: the scaler must not read what it is overwriting.
+  if (&pixels == &target) {
+    const RgbImage copy = pixels;
+    scale::DrawScaled(copy, target, left, top, width, height);
+  } else {
+    scale::DrawScaled(pixels, target, left, top, width, height);
+  }
+  return Ok;
+}
+
 }  // namespace gdiplus
 
 Status GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0,

@@ -26,10 +26,8 @@ class Bitmap final : public GpBitmap, public ImageObject {
   std::uint32_t Width() const override { return surface_->pixels.width; }
   std::uint32_t Height() const override { return surface_->pixels.height; }
   Resolution Dpi() const override { return surface_->dpi; }
-  Status Pixels(std::uint32_t, std::uint32_t, RgbImage&, const RgbImage*& pixels) override {
-    pixels = &surface_->pixels;
-    return Ok;
-  }
+  Status DrawInto(RgbImage& target, std::int64_t left, std::int64_t top, std::uint32_t width,
+                  std::uint32_t height) override;
 
  private:
   std::shared_ptr<Surface> surface_;

@@ -6,38 +6,13 @@
 
 #include "platform/gdiplus/objects/caller_wait.h"
 #include "platform/gdiplus/objects/library.h"
-#include "platform/gdiplus/scale/scaler.h"
 
 namespace gdiplus {
 namespace {
 
-// Shrink-on-load: the decoder may hand back a reduced image (JPEG decodes at 1/2, 1/4 or 1/8
-// almost for free), but never less than twice the drawn size on either axis, so the bicubic
-// prefilter still has at least a 2x reduction of real pixels to work with.
-constexpr std::uint64_t kDecodeMargin = 2;
-
-std::uint32_t DecodeAtLeast(INT drawn) {
-  return static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(kDecodeMargin * static_cast<std::uint64_t>(drawn),
-                              std::numeric_limits<std::uint32_t>::max()));
-}
-
 Status Draw(Surface& target, ImageObject& source, INT x, INT y, INT width, INT height) {
-  RgbImage scratch;
-  const RgbImage* pixels = nullptr;
-  if (const Status status =
-          source.Pixels(DecodeAtLeast(width), DecodeAtLeast(height), scratch, pixels);
-      status != Ok) {
-    return status;
-  }
-  // A bitmap drawn into itself: the scaler must not read what it is overwriting.
-  if (pixels == &target.pixels) {
-    scratch = *pixels;
-    pixels = &scratch;
-  }
-  scale::DrawScaled(*pixels, target.pixels, x, y, static_cast<std::uint32_t>(width),
-                    static_cast<std::uint32_t>(height));
-  return Ok;
+  return source.DrawInto(target.pixels, x, y, static_cast<std::uint32_t>(width),
+                         static_cast<std::uint32_t>(height));
 }
 
 }  // namespace

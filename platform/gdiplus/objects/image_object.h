@@ -19,10 +19,12 @@ class ImageObject {
   virtual std::uint32_t Height() const = 0;
   virtual Resolution Dpi() const = 0;
 
-  // The pixels, upright. A loaded image decodes them now into `scratch`, at least
-  // minWidth x minHeight (upright) when the image is that large; a bitmap points at its own.
-  virtual Status Pixels(std::uint32_t minWidth, std::uint32_t minHeight, RgbImage& scratch,
-                        const RgbImage*& pixels) = 0;
+  // Draws the image, upright, scaled to width x height with its top-left corner at
+  // (left, top) of `target`, clipped to it. A loaded image decodes now, streaming its rows
+  // into the scaler; a bitmap scales its own pixels (itself included). May throw
+  // std::bad_alloc.
+  virtual Status DrawInto(RgbImage& target, std::int64_t left, std::int64_t top,
+                          std::uint32_t width, std::uint32_t height) = 0;
 };
 
 // The ImageObject behind a handle, or null for null or a foreign object.

@@ -6,6 +6,7 @@
 #include "platform/gdiplus/decode/orientation.h"
 #include "platform/gdiplus/file/path.h"
 #include "platform/gdiplus/objects/library.h"
+#include "platform/gdiplus/objects/streamed_draw.h"
 
 namespace gdiplus {
 
@@ -16,22 +17,9 @@ Resolution LoadedImage::Dpi() const {
   return Resolution{decoder_->info().dpiX, decoder_->info().dpiY};
 }
 
-Status LoadedImage::Pixels(std::uint32_t minWidth, std::uint32_t minHeight, RgbImage& scratch,
-                           const RgbImage*& pixels) {
-  const int orientation = decoder_->info().orientation;
-  // The decoder works on the stored pixels, which for a quarter turn lie the other way.
-  if (OrientationSwapsAxes(orientation)) std::swap(minWidth, minHeight);
-  if (const Status status = decoder_->Decode(scratch, minWidth, minHeight); status != Ok) {
-    return status;
-  }
-  // A decoder that hands back an inconsistent buffer must not make the scaler read past it.
-  if (scratch.width == 0 || scratch.height == 0 ||
-      scratch.pixels.size() != scratch.stride() * scratch.height) {
-    return GenericError;
-  }
-  if (const Status status = ApplyOrientation(scratch, orientation); status != Ok) return status;
-  pixels = &scratch;
-  return Ok;
+Status LoadedImage::DrawInto(RgbImage& target, std::int64_t left, std::int64_t top,
+                             std::uint32_t width, std::uint32_t height) {
+  return DrawStreamed(*decoder_, target, left, top, width, height);
 }
 
 }  // namespace gdiplus

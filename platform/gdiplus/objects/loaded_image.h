@@ -16,8 +16,8 @@ class LoadedImage final : public GpImage, public ImageObject {
   std::uint32_t Width() const override;
   std::uint32_t Height() const override;
   Resolution Dpi() const override;
-  Status Pixels(std::uint32_t minWidth, std::uint32_t minHeight, RgbImage& scratch,
-                const RgbImage*& pixels) override;
+  Status DrawInto(RgbImage& target, std::int64_t left, std::int64_t top, std::uint32_t width,
+                  std::uint32_t height) override;
 
  private:
   std::unique_ptr<Decoder> decoder_;

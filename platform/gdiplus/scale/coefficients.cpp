@@ -74,4 +74,23 @@ Coefficients BuildCoefficients(std::uint32_t inSize, std::uint32_t outSize, std:
   return table;
 }
 
+Coefficients Mirrored(const Coefficients& table, std::uint32_t inSize) {
+  Coefficients mirrored;
+  const std::uint32_t n = table.size();
+  mirrored.stride = table.stride;
+  mirrored.first.resize(n);
+  mirrored.count.resize(n);
+  mirrored.weights.assign(table.weights.size(), 0);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::uint32_t from = n - 1 - i;
+    const std::uint32_t count = table.count[from];
+    mirrored.first[i] = inSize - table.first[from] - count;
+    mirrored.count[i] = count;
+    const std::int32_t* weights = table.WeightsOf(from);
+    std::int32_t* out = mirrored.weights.data() + static_cast<std::size_t>(i) * table.stride;
+    std::reverse_copy(weights, weights + count, out);
+  }
+  return mirrored;
+}
+
 }  // namespace gdiplus::scale

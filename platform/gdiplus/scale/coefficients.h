@@ -32,4 +32,10 @@ struct Coefficients {
 Coefficients BuildCoefficients(std::uint32_t inSize, std::uint32_t outSize, std::uint32_t outBegin,
                                std::uint32_t outCount);
 
+// The table of the same scaling read from the other end: output pixel i of the result is
+// output pixel size() - 1 - i of `table`, its window mirrored within inSize input pixels and
+// its weights reversed. Scaling a mirrored image with it gives exactly the mirror of scaling
+// the image with `table`. `table` must cover its whole output.
+Coefficients Mirrored(const Coefficients& table, std::uint32_t inSize);
+
 }  // namespace gdiplus::scale

@@ -1,0 +1,199 @@
+// Drawing a loaded image streams its rows through the scaler and turns the result at the
+// target's size. Whatever the format, layout, orientation and placement, the bitmap must hold
+// exactly the bytes of the whole-image way: decode everything, turn it upright, scale it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/gdiplus/decode/orientation.h"
+#include "platform/gdiplus/scale/scaler.h"
+#include "tests/imaging/decode_fixtures.h"
+#include "tests/imaging/gdiplus_test_support.h"
+
+namespace {
+
+using namespace decode_test;
+using gdiplus::RgbImage;
+
+// Smooth with detail and a few hard edges, so every tap of the kernel matters.
+Rgb Photo(std::uint32_t x, std::uint32_t y) {
+  const double v = 127 + 90 * std::sin(x * 0.21) * std::cos(y * 0.17);
+  const int edge = ((x / 13 + y / 7) % 2) ? 60 : 0;
+  return {static_cast<int>(v) % 256, (static_cast<int>(x * 7 + y * 3) + edge) % 256,
+          static_cast<int>(255 - v + edge) % 256};
+}
+
+constexpr std::uint32_t kW = 97;
+constexpr std::uint32_t kH = 61;
+
+Bytes PhotoBytes() { return RgbPixels(kW, kH, Photo); }
+
+// One source file per layout the decoders stream differently.
+struct Source {
+  std::string name;
+  std::function<std::string(const TempDir&)> make;
+};
+
+std::vector<Source> Sources() {
+  std::vector<Source> sources;
+  for (int orientation : {1, 2, 3, 4, 5, 6, 7, 8}) {
+    sources.push_back({"jpeg_o" + std::to_string(orientation), [orientation](const TempDir& dir) {
+                         JpegSpec spec;
+                         spec.width = kW * 4;
+                         spec.height = kH * 4;
+                         spec.pixels = RgbPixels(spec.width, spec.height, Photo);
+                         spec.app1 = ExifWithOrientation(orientation, false, true);
+                         return dir.Write("a.jpg", MakeJpeg(spec));
+                       }});
+    sources.push_back({"tiff_o" + std::to_string(orientation), [orientation](const TempDir& dir) {
+                         TiffPage page;
+                         page.width = kW;
+                         page.height = kH;
+                         page.rowsPerStrip = 5;
+                         page.orientation = static_cast<std::uint16_t>(orientation);
+                         page.samples = PhotoBytes();
+                         const std::string path = dir.Path("a.tif");
+                         WriteTiff(path, {page});
+                         return path;
+                       }});
+  }
+  sources.push_back({"png", [](const TempDir& dir) {
+                       PngSpec spec;
+                       spec.width = kW;
+                       spec.height = kH;
+                       spec.samples = PhotoBytes();
+                       return dir.Write("a.png", MakePng(spec));
+                     }});
+  sources.push_back({"png_adam7", [](const TempDir& dir) {
+                       PngSpec spec;
+                       spec.width = kW;
+                       spec.height = kH;
+                       spec.interlaced = true;
+                       spec.samples = PhotoBytes();
+                       return dir.Write("a.png", MakePng(spec));
+                     }});
+  sources.push_back({"jpeg_progressive", [](const TempDir& dir) {
+                       JpegSpec spec;
+                       spec.width = kW;
+                       spec.height = kH;
+                       spec.progressive = true;
+                       spec.pixels = PhotoBytes();
+                       return dir.Write("a.jpg", MakeJpeg(spec));
+                     }});
+  sources.push_back({"tiff_tiled", [](const TempDir& dir) {
+                       TiffPage page;
+                       page.width = kW;
+                       page.height = kH;
+                       page.tileWidth = 16;
+                       page.tileHeight = 16;
+                       page.compression = 5;  // LZW
+                       page.samples = PhotoBytes();
+                       const std::string path = dir.Path("a.tif");
+                       WriteTiff(path, {page});
+                       return path;
+                     }});
+  for (bool topDown : {false, true}) {
+    sources.push_back({topDown ? "bmp_top_down" : "bmp_bottom_up", [topDown](const TempDir& dir) {
+                         BmpSpec spec;
+                         spec.width = kW;
+                         spec.height = topDown ? -static_cast<std::int32_t>(kH) : kH;
+                         for (std::uint32_t r = 0; r < kH; ++r) {
+                           const std::uint32_t y = topDown ? r : kH - 1 - r;
+                           Bytes row;
+                           for (std::uint32_t x = 0; x < kW; ++x) {
+                             const Rgb c = Photo(x, y);
+                             row.insert(row.end(), {static_cast<std::uint8_t>(c.b),
+                                                    static_cast<std::uint8_t>(c.g),
+                                                    static_cast<std::uint8_t>(c.r)});
+                           }
+                           PadRow(row);
+                           spec.pixels.insert(spec.pixels.end(), row.begin(), row.end());
+                         }
+                         return dir.Write("a.bmp", MakeBmp(spec));
+                       }});
+  }
+  for (bool interlace : {false, true}) {
+    sources.push_back({interlace ? "gif_interlaced" : "gif", [interlace](const TempDir& dir) {
+                         GifSpec spec;
+                         spec.screenWidth = kW;
+                         spec.screenHeight = kH;
+                         for (int i = 0; i < 256; ++i) spec.globalColors.push_back({i, 255 - i, i / 2});
+                         GifFrame frame;
+                         frame.left = 3;
+                         frame.top = 2;
+                         frame.width = kW - 5;
+                         frame.height = kH - 4;
+                         frame.interlace = interlace;
+                         frame.transparent = 7;
+                         for (int y = 0; y < frame.height; ++y) {
+                           for (int x = 0; x < frame.width; ++x) {
+                             frame.indices.push_back(static_cast<std::uint8_t>(Photo(x, y).r));
+                           }
+                         }
+                         spec.frames.push_back(frame);
+                         return dir.Write("a.gif", MakeGif(spec));
+                       }});
+  }
+  return sources;
+}
+
+// The whole-image way, as drawing worked before rows were streamed.
+RgbImage Reference(const std::string& path, std::uint32_t bitmapW, std::uint32_t bitmapH, int x,
+                   int y, std::uint32_t w, std::uint32_t h) {
+  std::unique_ptr<gdiplus::Decoder> decoder;
+  EXPECT_EQ(gdiplus::OpenDecoder(path, decoder), Ok);
+  const int orientation = decoder->info().orientation;
+  std::uint32_t minW = 2 * w, minH = 2 * h;
+  if (gdiplus::OrientationSwapsAxes(orientation)) std::swap(minW, minH);
+  RgbImage source;
+  EXPECT_EQ(decoder->Decode(source, minW, minH), Ok);
+  EXPECT_EQ(gdiplus::ApplyOrientation(source, orientation), Ok);
+  RgbImage target;
+  target.width = bitmapW;
+  target.height = bitmapH;
+  target.pixels.assign(target.stride() * bitmapH, 0xFF);
+  gdiplus::scale::DrawScaled(source, target, x, y, w, h);
+  return target;
+}
+
+struct Placement {
+  std::uint32_t bitmapW, bitmapH;
+  int x, y;
+  std::uint32_t w, h;
+};
+
+// Reductions (JPEG then also shrinks on load), an enlargement, a stretch, and drawings that
+// hang over the bitmap's edges.
+constexpr Placement kPlacements[] = {
+    {23, 17, 0, 0, 23, 17}, {9, 40, 0, 0, 9, 40}, {150, 131, 0, 0, 150, 131},
+    {40, 30, -7, 5, 51, 33}, {30, 30, 4, -9, 37, 41},
+};
+
+class StreamingDraw : public gdiplus_test::StartedLibrary,
+                      public ::testing::WithParamInterface<Source> {};
+
+TEST_P(StreamingDraw, GivesTheBytesOfTheWholeImageWay) {
+  TempDir dir;
+  const std::string path = GetParam().make(dir);
+  for (const Placement& p : kPlacements) {
+    GpImage* image = nullptr;
+    ASSERT_EQ(GdipLoadImageFromFile(gdiplus_test::Wide(path).c_str(), &image), Ok);
+    GpBitmap* bitmap = gdiplus_test::MakeBitmap(p.bitmapW, p.bitmapH);
+    GpGraphics* graphics = nullptr;
+    ASSERT_EQ(GdipGetImageGraphicsContext(bitmap, &graphics), Ok);
+    ASSERT_EQ(GdipDrawImageRectI(graphics, image, p.x, p.y, p.w, p.h), Ok);
+    const RgbImage expected = Reference(path, p.bitmapW, p.bitmapH, p.x, p.y, p.w, p.h);
+    EXPECT_TRUE(gdiplus_test::PixelsOf(bitmap).pixels == expected.pixels)
+        << p.w << " x " << p.h << " at " << p.x << ", " << p.y;
+    GdipDeleteGraphics(graphics);
+    GdipDisposeImage(bitmap);
+    GdipDisposeImage(image);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, StreamingDraw, ::testing::ValuesIn(Sources()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 
 #include <cstdint>
 #include <cstring>
@@ -197,10 +196,11 @@ TEST(ScalerSimd, EveryInstructionSetGivesTheScalarBytes) {
       {-one / 16, one / 2 + one / 16, one / 2 + one / 16, -one / 16},
   };
 
-  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(target);
-    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
-    SCOPED_TRACE(hwy::TargetName(target));
+  const std::vector<std::string> targets = gdiplus::scale::SimdTargetsThisMachineRuns();
+  ASSERT_FALSE(targets.empty());
+  for (const std::string& target : targets) {
+    ASSERT_TRUE(gdiplus::scale::UseSimdTargetForTest(target));
+    SCOPED_TRACE(target);
 
     for (const auto& weights : weightSets) {
       for (std::size_t length : {1, 3, 7, 8, 15, 16, 17, 31, 33, 64, 100, 1023, 1025, 5000}) {
@@ -225,8 +225,7 @@ TEST(ScalerSimd, EveryInstructionSetGivesTheScalarBytes) {
       ASSERT_EQ(fast.back(), 0xEE);
     }
   }
-  hwy::SetSupportedTargetsForTest(0);
-  hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+  gdiplus::scale::UseSimdTargetForTest("");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Compiled once per instruction set through Highway's foreach_target; HWY_DYNAMIC_DISPATCH
-// picks the best one the processor has on first use.
+// Compiled once per instruction set through Highway's foreach_target; the best one the
+// processor runs is picked on first use (simd_targets.cpp says why we pick it ourselves).
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/gdiplus/scale/passes_hwy.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -7,7 +7,11 @@
 #include <hwy/highway.h>
 // clang-format on
 
+#include <atomic>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/gdiplus/scale/coefficients.h"
 #include "platform/gdiplus/scale/passes.h"
@@ -91,18 +95,98 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace gdiplus::scale {
+namespace {
 
-HWY_EXPORT(VerticalPassSimd);
-HWY_EXPORT(HorizontalPassSimd);
+// What each compiled instruction set needs of the processor: the features Highway compiles it
+// with (HWY_TARGET_STR in its set_macros-inl.h). GCC's detection also checks that the system
+// saves the wide registers.
+bool HasSsse3() { return __builtin_cpu_supports("sse2") && __builtin_cpu_supports("ssse3"); }
+bool HasSse4() {
+  return HasSsse3() && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("sse4.2") &&
+         __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("aes");
+}
+bool HasAvx2() {
+  return HasSse4() && __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") &&
+         __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+         __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
+}
+bool HasAvx3() {
+  return HasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+}
+bool Always() { return true; }
+
+struct Target {
+  const char* name;
+  bool (*runs)();
+  decltype(&HWY_STATIC_DISPATCH(VerticalPassSimd)) vertical;
+  decltype(&HWY_STATIC_DISPATCH(HorizontalPassSimd)) horizontal;
+};
+
+// Best first; the last is the one the compiler's baseline always runs.
+constexpr Target kTargets[] = {
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX3)
+    {"AVX3", HasAvx3, &N_AVX3::VerticalPassSimd, &N_AVX3::HorizontalPassSimd},
+#endif
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
+    {"AVX2", HasAvx2, &N_AVX2::VerticalPassSimd, &N_AVX2::HorizontalPassSimd},
+#endif
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_SSE4)
+    {"SSE4", HasSse4, &N_SSE4::VerticalPassSimd, &N_SSE4::HorizontalPassSimd},
+#endif
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_SSSE3)
+    {"SSSE3", HasSsse3, &N_SSSE3::VerticalPassSimd, &N_SSSE3::HorizontalPassSimd},
+#endif
+    {"baseline", Always, &HWY_STATIC_DISPATCH(VerticalPassSimd),
+     &HWY_STATIC_DISPATCH(HorizontalPassSimd)},
+};
+
+const Target* Best() {
+  for (const Target& target : kTargets) {
+    if (target.runs()) return &target;
+  }
+  return &kTargets[std::size(kTargets) - 1];
+}
+
+std::atomic<const Target*> chosen{nullptr};
+
+const Target& Chosen() {
+  const Target* target = chosen.load(std::memory_order_acquire);
+  if (target == nullptr) {
+    target = Best();
+    chosen.store(target, std::memory_order_release);
+  }
+  return *target;
+}
+
+}  // namespace
 
 void VerticalPassFast(const std::uint8_t* top, std::size_t stride, const std::int32_t* weights,
                       std::uint32_t count, std::size_t length, std::uint8_t* out) {
-  HWY_DYNAMIC_DISPATCH(VerticalPassSimd)(top, stride, weights, count, length, out);
+  Chosen().vertical(top, stride, weights, count, length, out);
 }
 
 void HorizontalPassFast(const std::uint8_t* in, std::size_t inBytes, const Coefficients& table,
                         std::uint8_t* out) {
-  HWY_DYNAMIC_DISPATCH(HorizontalPassSimd)(in, inBytes, table, out);
+  Chosen().horizontal(in, inBytes, table, out);
+}
+
+std::vector<std::string> SimdTargetsThisMachineRuns() {
+  std::vector<std::string> names;
+  for (const Target& target : kTargets) {
+    if (target.runs()) names.emplace_back(target.name);
+  }
+  return names;
+}
+
+bool UseSimdTargetForTest(const std::string& name) {
+  for (const Target& target : kTargets) {
+    if (target.runs() && (name.empty() || name == target.name)) {
+      chosen.store(name.empty() ? Best() : &target, std::memory_order_release);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace gdiplus::scale

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/gdiplus/scale/coefficients.h"
 
@@ -17,5 +19,12 @@ void VerticalPassFast(const std::uint8_t* top, std::size_t stride, const std::in
 // must not read past.
 void HorizontalPassFast(const std::uint8_t* in, std::size_t inBytes, const Coefficients& table,
                         std::uint8_t* out);
+
+// The instruction sets compiled in that this processor runs, best first; the last is the
+// compiler's baseline.
+std::vector<std::string> SimdTargetsThisMachineRuns();
+// Makes the two steps above use the named one (an empty name: the best again). False when this
+// processor does not run it.
+bool UseSimdTargetForTest(const std::string& name);
 
 }  // namespace gdiplus::scale

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/gdiplus/decode/orientation.h"
@@ -94,15 +95,19 @@ std::vector<Source> Sources() {
                        WriteTiff(path, {page});
                        return path;
                      }});
-  for (bool topDown : {false, true}) {
-    sources.push_back({topDown ? "bmp_top_down" : "bmp_bottom_up", [topDown](const TempDir& dir) {
+  // The large one is drawn by several threads at once, each reading its own rows.
+  for (const auto& [name, topDown, scale] :
+       {std::tuple{"bmp_bottom_up", false, 1u}, std::tuple{"bmp_top_down", true, 1u},
+        std::tuple{"bmp_large_bottom_up", false, 13u}}) {
+    sources.push_back({name, [topDown, scale](const TempDir& dir) {
+                         const std::uint32_t w = kW * scale, h = kH * scale;
                          BmpSpec spec;
-                         spec.width = kW;
-                         spec.height = topDown ? -static_cast<std::int32_t>(kH) : kH;
-                         for (std::uint32_t r = 0; r < kH; ++r) {
-                           const std::uint32_t y = topDown ? r : kH - 1 - r;
+                         spec.width = static_cast<std::int32_t>(w);
+                         spec.height = topDown ? -static_cast<std::int32_t>(h) : h;
+                         for (std::uint32_t r = 0; r < h; ++r) {
+                           const std::uint32_t y = topDown ? r : h - 1 - r;
                            Bytes row;
-                           for (std::uint32_t x = 0; x < kW; ++x) {
+                           for (std::uint32_t x = 0; x < w; ++x) {
                              const Rgb c = Photo(x, y);
                              row.insert(row.end(), {static_cast<std::uint8_t>(c.b),
                                                     static_cast<std::uint8_t>(c.g),

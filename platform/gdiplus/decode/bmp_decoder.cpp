@@ -49,6 +49,13 @@ class BmpDecoder final : public Decoder {
     info_.dpiY = layout_.dpiY;
   }
 
+  std::unique_ptr<RowReader> OpenRowReader() override;
+  bool AnyRowReadable() override {
+    // What a decode finds first is the first stored row: it counts once it has one pixel.
+    return file_.size() > layout_.pixelOffset &&
+           (file_.size() - layout_.pixelOffset) * 8 >= layout_.bitCount;
+  }
+
   Status DecodeRows(RowSink& sink, std::uint32_t, std::uint32_t) override {
     if (layout_.encoding == BmpEncoding::kRle8 || layout_.encoding == BmpEncoding::kRle4) {
       return DecodeRle(sink);
@@ -73,21 +80,25 @@ class BmpDecoder final : public Decoder {
     return Ok;
   }
 
- private:
   // Image row y, wherever the file keeps it: a bottom-up file is read from its end backwards,
   // so the rows still come out top first without holding the image. A row cut short by the
   // end of the file keeps its complete pixels, white after them; false when it has none.
-  bool ReadRow(std::uint32_t y, std::vector<std::uint8_t>& row, std::uint8_t* out) {
+  // Reads at the row's own offset and changes nothing, so readers on several threads can
+  // share the decoder.
+  bool ReadRow(std::uint32_t y, std::vector<std::uint8_t>& row, std::uint8_t* out) const {
     const std::uint32_t stored = layout_.topDown ? y : layout_.height - 1 - y;
-    file_.Seek(layout_.pixelOffset + std::uint64_t{stored} * layout_.rowBytes);
-    const std::size_t got = file_.Read(row.data(), row.size());
+    const std::size_t got = file_.ReadAt(
+        layout_.pixelOffset + std::uint64_t{stored} * layout_.rowBytes, row.data(), row.size());
     const std::size_t pixels = std::min<std::size_t>(got * 8 / layout_.bitCount, layout_.width);
     if (pixels == 0) return false;
     if (pixels < layout_.width) FillWhite(out, 1, 0, std::size_t{layout_.width} * 3);
     ConvertRow(row.data(), out, pixels);
     return true;
   }
+  std::size_t rowBytes() const { return layout_.rowBytes; }
+  std::size_t outBytes() const { return std::size_t{layout_.width} * 3; }
 
+ private:
   // Run-length codes can move anywhere in the image (deltas, end of line), so the image is
   // decoded whole first and then delivered.
   Status DecodeRle(RowSink& sink) {
@@ -171,6 +182,29 @@ class BmpDecoder final : public Decoder {
   Channel blue_;
   Channel alpha_;
 };
+
+// Each reader has its own row buffer; the decoder it reads through is not changed by it.
+class BmpRowReader final : public RowReader {
+ public:
+  explicit BmpRowReader(const BmpDecoder& decoder) : decoder_(decoder), row_(decoder.rowBytes()) {}
+
+  bool Read(std::uint32_t y, std::uint8_t* out) override {
+    const bool decoded = decoder_.ReadRow(y, row_, out);
+    if (!decoded) FillWhite(out, 1, 0, decoder_.outBytes());
+    return decoded;
+  }
+
+ private:
+  const BmpDecoder& decoder_;
+  std::vector<std::uint8_t> row_;
+};
+
+std::unique_ptr<RowReader> BmpDecoder::OpenRowReader() {
+  if (layout_.encoding == BmpEncoding::kRle8 || layout_.encoding == BmpEncoding::kRle4) {
+    return nullptr;
+  }
+  return std::make_unique<BmpRowReader>(*this);
+}
 
 }  // namespace
 

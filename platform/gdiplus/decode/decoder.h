@@ -21,6 +21,16 @@ struct ImageInfo {
   int orientation = 1;  // EXIF orientation 1-8; 1 = stored upright
 };
 
+// Stored rows of a format whose rows can be read in any order and cheaply (uncompressed
+// BMP): several readers may work on one file at once, each from its own thread.
+class RowReader {
+ public:
+  virtual ~RowReader() = default;
+  // Stored row y (0 = top) into `out`, width * 3 bytes; white where the file has none of it.
+  // False when nothing of the row could be read.
+  virtual bool Read(std::uint32_t y, std::uint8_t* out) = 0;
+};
+
 class Decoder {
  public:
   virtual ~Decoder() = default;
@@ -36,6 +46,13 @@ class Decoder {
 
   // The same into one whole image, for callers that want it (tests, fuzzing).
   Status Decode(RgbImage& out, std::uint32_t minWidth, std::uint32_t minHeight);
+
+  // For formats whose rows can be read in any order: a new reader of the stored rows (full
+  // size, info().width x info().height) and whether a decode would find any row at all, so
+  // that the image can be read by several threads at once instead of through Decode. Null for
+  // every other format.
+  virtual std::unique_ptr<RowReader> OpenRowReader() { return nullptr; }
+  virtual bool AnyRowReadable() { return false; }
 
  protected:
   // What each format implements: Begin once, then rows in order; it may stop early (the rest

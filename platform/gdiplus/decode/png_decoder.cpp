@@ -66,6 +66,7 @@ class PngDecoder final : public Decoder {
     info_.width = ihdr.width;
     info_.height = ihdr.height;
     interlaced_ = ihdr.interlace_method == kInterlaceAdam7;
+    opaqueRgb8_ = ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR && ihdr.bit_depth == 8;
 
     // This reads every chunk up to the first IDAT, checksums included, so a file whose header
     // is damaged fails here rather than when it is drawn. Metadata after the pixels is not
@@ -77,6 +78,11 @@ class PngDecoder final : public Decoder {
       info_.dpiX = DpiOrDefault(phys.ppu_x * kMetresPerInch);
       info_.dpiY = DpiOrDefault(phys.ppu_y * kMetresPerInch);
     }
+    // A colour key makes pixels transparent: such an image must go through the composition.
+    spng_trns trns{};
+    const int trnsErr = spng_get_trns(ctx, &trns);
+    if (trnsErr != 0 && trnsErr != SPNG_ECHUNKAVAIL) return UnknownImageFormat;
+    if (trnsErr == 0) opaqueRgb8_ = false;
     spng_exif exif{};
     if (spng_get_exif(ctx, &exif) == 0) {
       info_.orientation =
@@ -92,6 +98,7 @@ class PngDecoder final : public Decoder {
       if (status != Ok) return status;
     }
     decoded_ = true;
+    if (opaqueRgb8_ && !interlaced_) return DecodeOpaqueRgb8(sink);
     spng_ctx* ctx = ctx_.get();
     std::size_t imageBytes = 0;
     if (spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &imageBytes) != 0) return GenericError;
@@ -142,9 +149,37 @@ class PngDecoder final : public Decoder {
   }
 
  private:
+  // 8-bit RGB without transparency, the commonest PNG there is, already has the rows' layout:
+  // libspng decodes them straight into the sink, with nothing to compose.
+  Status DecodeOpaqueRgb8(RowSink& sink) {
+    spng_ctx* ctx = ctx_.get();
+    if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGB8, SPNG_DECODE_PROGRESSIVE) != 0) {
+      return GenericError;
+    }
+    if (const Status status = sink.Begin(info_.width, info_.height, 1); status != Ok) {
+      return status;
+    }
+    const std::size_t rowBytes = std::size_t{info_.width} * 3;
+    for (;;) {
+      std::uint8_t* out = sink.Next(1);
+      if (out == nullptr) break;
+      const int err = spng_decode_row(ctx, out, rowBytes);
+      // As below: a truncated or damaged stream keeps the rows that arrived.
+      if (err != 0 && err != SPNG_EOI) {
+        FillWhite(out, 1, 0, rowBytes);
+        sink.Commit(false);
+        break;
+      }
+      sink.Commit(true);
+      if (err == SPNG_EOI) break;
+    }
+    return Ok;
+  }
+
   SourceFile file_;
   SpngContext ctx_;
   bool interlaced_ = false;
+  bool opaqueRgb8_ = false;
   bool decoded_ = false;
 };
 

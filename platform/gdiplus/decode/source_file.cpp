@@ -59,14 +59,19 @@ Status SourceFile::Open(const std::string& path, SourceFile& file) {
 }
 
 std::size_t SourceFile::Read(void* buffer, std::size_t length) {
+  const std::size_t done = ReadAt(position_, buffer, length);
+  position_ += done;
+  return done;
+}
+
+std::size_t SourceFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const {
   auto* out = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < length) {
-    ssize_t n = pread(fd_, out + done, length - done, static_cast<off_t>(position_));
+    ssize_t n = pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
-    position_ += static_cast<std::uint64_t>(n);
   }
   return done;
 }

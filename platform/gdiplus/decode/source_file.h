@@ -32,6 +32,8 @@ class SourceFile {
   // Reads up to `length` bytes at the current position; returns the count read, short only at
   // the end of the file or on a read error.
   std::size_t Read(void* buffer, std::size_t length);
+  // The same at `offset`, leaving the position alone: safe from several threads at once.
+  std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const;
   // True when exactly `length` bytes were read.
   bool ReadExact(void* buffer, std::size_t length) { return Read(buffer, length) == length; }
   // Positions past the end are allowed; reads there return nothing.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "platform/gdiplus/decode/orientation.h"
 #include "platform/gdiplus/objects/row_pipe.h"
@@ -53,6 +54,77 @@ void Place(const RgbImage& image, RgbImage& target, std::int64_t left, std::int6
   }
 }
 
+// A source this size or larger, of a format whose rows can be read in any order, is drawn by
+// several threads at once; below it the threads would cost more than they save.
+constexpr std::uint64_t kParallelMinPixels = 1u << 20;
+// Each thread's share is at least this many output rows.
+constexpr std::uint32_t kParallelMinRows = 16;
+
+// One thread's source rows, read on demand into a ring of the scaler's window.
+class ReaderRows final : public scale::RowSource {
+ public:
+  ReaderRows(RowReader& reader, std::uint32_t width, std::uint32_t window)
+      : reader_(reader), ring_(window, std::size_t{width} * 3) {}
+
+  const std::uint8_t* Rows(std::uint32_t first, std::uint32_t count) override {
+    next_ = std::max(next_, first);  // rows no output of this share reads are skipped
+    for (; next_ < first + count; ++next_) {
+      reader_.Read(next_, ring_.At(next_));
+      ring_.Mirror(next_, 1);
+    }
+    return ring_.At(first);
+  }
+  void Release(std::uint32_t) override {}
+  std::size_t Stride() const override { return ring_.stride(); }
+
+ private:
+  RowReader& reader_;
+  scale::MirroredRows ring_;
+  std::uint32_t next_ = 0;
+};
+
+unsigned ParallelShares(const Decoder& decoder, std::uint32_t outputRows) {
+  const ImageInfo& info = decoder.info();
+  if (std::uint64_t{info.width} * info.height < kParallelMinPixels) return 1;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::max(1u, std::min(cores, outputRows / kParallelMinRows));
+}
+
+// The output rows split into contiguous shares, one thread each, every thread reading the
+// source rows its share needs through a reader of its own. False when something failed.
+bool RunShares(Decoder& decoder, scale::StreamingScaler& scaler, unsigned shares) {
+  const std::uint32_t rows = scaler.OutputRows();
+  std::vector<std::thread> threads;
+  std::vector<char> ok(shares, 0);
+  for (unsigned i = 0; i < shares; ++i) {
+    threads.emplace_back([&, i] {
+      try {
+        const std::uint32_t begin = static_cast<std::uint32_t>(std::uint64_t{rows} * i / shares);
+        const std::uint32_t end =
+            static_cast<std::uint32_t>(std::uint64_t{rows} * (i + 1) / shares);
+        std::unique_ptr<RowReader> reader = decoder.OpenRowReader();
+        ReaderRows source(*reader, decoder.info().width, scaler.WindowRows());
+        ok[i] = scaler.Run(source, begin, end);
+      } catch (...) {
+        ok[i] = 0;  // out of memory for this share's buffers
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  return std::all_of(ok.begin(), ok.end(), [](char done) { return done != 0; });
+}
+
+// A source stored turned: its scaled result, still as stored, is turned upright now, at the
+// target's size, and put in place.
+Status TurnAndPlace(scale::StreamingScaler& scaler, int orientation, scale::StoredAxes axes,
+                    RgbImage& target, std::int64_t left, std::int64_t top) {
+  if (axes.upright()) return Ok;
+  RgbImage& turned = scaler.Stored();
+  if (const Status status = ApplyOrientation(turned, orientation); status != Ok) return status;
+  Place(turned, target, left, top);
+  return Ok;
+}
+
 }  // namespace
 
 Status DrawStreamed(Decoder& decoder, RgbImage& target, std::int64_t left, std::int64_t top,
@@ -64,6 +136,15 @@ Status DrawStreamed(Decoder& decoder, RgbImage& target, std::int64_t left, std::
   const std::uint32_t minHeight = DecodeAtLeast(axes.transposed ? width : height);
 
   std::unique_ptr<scale::StreamingScaler> scaler;
+  if (decoder.OpenRowReader() != nullptr) {
+    const ImageInfo& info = decoder.info();
+    scaler = std::make_unique<scale::StreamingScaler>(info.width, info.height, axes, target, left,
+                                                      top, width, height);
+    const unsigned shares = ParallelShares(decoder, scaler->OutputRows());
+    if (!RunShares(decoder, *scaler, shares)) throw std::bad_alloc();
+    if (!decoder.AnyRowReadable()) return GenericError;
+    return TurnAndPlace(*scaler, orientation, axes, target, left, top);
+  }
   RowPipe pipe([&](std::uint32_t sourceWidth, std::uint32_t sourceHeight) {
     scaler = std::make_unique<scale::StreamingScaler>(sourceWidth, sourceHeight, axes, target,
                                                       left, top, width, height);
@@ -95,12 +176,7 @@ Status DrawStreamed(Decoder& decoder, RgbImage& target, std::int64_t left, std::
   decoding.join();
   if (decoded != Ok) return decoded;
   if (!complete) return GenericError;
-  if (!axes.upright()) {
-    RgbImage& turned = scaler->Stored();
-    if (const Status status = ApplyOrientation(turned, orientation); status != Ok) return status;
-    Place(turned, target, left, top);
-  }
-  return Ok;
+  return TurnAndPlace(*scaler, orientation, axes, target, left, top);
 }
 
 }  // namespace gdiplus

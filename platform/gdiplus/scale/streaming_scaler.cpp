@@ -85,18 +85,21 @@ StreamingScaler::StreamingScaler(std::uint32_t sourceWidth, std::uint32_t source
   }
 }
 
-bool StreamingScaler::Run(RowSource& rows) {
-  if (empty_) return true;
-  if (direct_) return RunVerticalFirst(rows, target_, directTop_, directColumnOffset_);
-  return verticalFirst_ ? RunVerticalFirst(rows, stored_, 0, 0) : RunHorizontalFirst(rows, stored_);
+bool StreamingScaler::Run(RowSource& rows, std::uint32_t begin, std::uint32_t end) {
+  end = std::min(end, OutputRows());
+  if (begin >= end) return true;
+  if (direct_) return RunVerticalFirst(rows, target_, directTop_, directColumnOffset_, begin, end);
+  return verticalFirst_ ? RunVerticalFirst(rows, stored_, 0, 0, begin, end)
+                        : RunHorizontalFirst(rows, stored_, begin, end);
 }
 
 // Output row y of `out` (from outTop on) from the source rows its vertical window spans.
 bool StreamingScaler::RunVerticalFirst(RowSource& rows, RgbImage& out, std::uint32_t outTop,
-                                       std::size_t columnOffset) {
+                                       std::size_t columnOffset, std::uint32_t begin,
+                                       std::uint32_t end) {
   const std::size_t bandBytes = static_cast<std::size_t>(bandEnd_ - bandBegin_) * 3;
   std::vector<std::uint8_t> band(bandBytes);
-  for (std::uint32_t y = 0; y < rows_.size(); ++y) {
+  for (std::uint32_t y = begin; y < end; ++y) {
     const std::uint8_t* window = rows.Rows(rows_.first[y], rows_.count[y]);
     if (window == nullptr) return false;
     const std::uint8_t* line = window + std::size_t{bandBegin_} * 3;
@@ -114,12 +117,13 @@ bool StreamingScaler::RunVerticalFirst(RowSource& rows, RgbImage& out, std::uint
 
 // Each source row is first reduced along itself into a small ring; each output row is then
 // the vertical step over the reduced rows its window spans.
-bool StreamingScaler::RunHorizontalFirst(RowSource& rows, RgbImage& out) {
+bool StreamingScaler::RunHorizontalFirst(RowSource& rows, RgbImage& out, std::uint32_t begin,
+                                         std::uint32_t end) {
   const std::size_t reducedBytes = std::size_t{columns_.size()} * 3;
   const std::size_t sourceBytes = std::size_t{sourceWidth_} * 3;
   MirroredRows reduced(rows_.stride, reducedBytes);
-  std::uint32_t nextReduced = 0;
-  for (std::uint32_t y = 0; y < rows_.size(); ++y) {
+  std::uint32_t nextReduced = rows_.first[begin];
+  for (std::uint32_t y = begin; y < end; ++y) {
     const std::uint32_t first = rows_.first[y];
     const std::uint32_t end = first + rows_.count[y];
     for (; nextReduced < end; ++nextReduced) {

@@ -40,15 +40,23 @@ class StreamingScaler {
 
   // Reads the source through `rows` and scales it. False, with the result partly drawn, when
   // the rows stopped coming.
-  bool Run(RowSource& rows);
+  bool Run(RowSource& rows) { return Run(rows, 0, OutputRows()); }
+
+  // Only output rows [begin, end) of the OutputRows() this scaling makes, reading source rows
+  // from FirstSourceRow(begin) on: disjoint ranges can run at once, each over its own source.
+  bool Run(RowSource& rows, std::uint32_t begin, std::uint32_t end);
+  std::uint32_t OutputRows() const { return empty_ ? 0 : rows_.size(); }
+  std::uint32_t FirstSourceRow(std::uint32_t begin) const {
+    return begin < rows_.size() ? rows_.first[begin] : 0;
+  }
 
   // The scaled image in the stored orientation, when the source is not upright.
   RgbImage& Stored() { return stored_; }
 
  private:
   bool RunVerticalFirst(RowSource& rows, RgbImage& out, std::uint32_t outTop,
-                        std::size_t columnOffset);
-  bool RunHorizontalFirst(RowSource& rows, RgbImage& out);
+                        std::size_t columnOffset, std::uint32_t begin, std::uint32_t end);
+  bool RunHorizontalFirst(RowSource& rows, RgbImage& out, std::uint32_t begin, std::uint32_t end);
 
   std::uint32_t sourceWidth_;
   RgbImage& target_;

@@ -129,6 +129,7 @@ class JpegDecoder final : public Decoder {
     jpeg_abort_decompress(&self->cinfo_);
     self->file_.Seek(0);
     self->source_.manager.bytes_in_buffer = 0;
+    self->source_.exhausted = false;
     return jpeg_read_header(&self->cinfo_, TRUE) == JPEG_HEADER_OK;
   }
 
@@ -159,8 +160,15 @@ class JpegDecoder final : public Decoder {
       }
       if (cmyk) CmykRowToRgb(row, out, cinfo.output_width, inverted);
       self->pendingRow_ = nullptr;
-      self->sink_->Commit(true);
+      self->sink_->Commit(self->RowFromTheFile());
     }
+  }
+
+  // Once the data has run out, libjpeg makes up the rest of the rows; a progressive file whose
+  // first scan was complete already has every row, however coarsely.
+  bool RowFromTheFile() const {
+    if (!source_.exhausted) return true;
+    return cinfo_.progressive_mode && source_.scanWhenExhausted > 1;
   }
 
   void ReturnPendingRowWhite() {

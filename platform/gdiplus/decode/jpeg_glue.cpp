@@ -26,6 +26,10 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
     // Out of data: hand libjpeg an end-of-image marker, as its own file source does, so that
     // a truncated file decodes to what it holds.
     WARNMS(cinfo, JWRN_JPEG_EOF);
+    if (!source->exhausted) {
+      source->exhausted = true;
+      source->scanWhenExhausted = cinfo->input_scan_number;
+    }
     source->buffer[0] = 0xFF;
     source->buffer[1] = JPEG_EOI;
     got = 2;

@@ -30,6 +30,11 @@ void InstallJpegErrorHandler(jpeg_decompress_struct& cinfo, JpegErrorHandler& ha
 struct JpegSource {
   jpeg_source_mgr manager;  // first, as above
   SourceFile* file = nullptr;
+  // Set when the file ran out and libjpeg was handed an end of image instead: rows it makes
+  // after that are its fill, not the file's pixels (unless earlier scans of a progressive
+  // file already covered them).
+  bool exhausted = false;
+  int scanWhenExhausted = 0;
   JOCTET buffer[64 * 1024];
 };
 

@@ -63,6 +63,14 @@ void CopyUnmapProc(thandle_t, void* base, toff_t) { std::free(base); }
 // Returning 1 tells libtiff the message was handled: nothing reaches stderr.
 int Silence(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// Errors are counted as well, so that a band libtiff complained about while decoding it is
+// known not to hold the file's pixels: TIFFRGBAImageGet, told to go on after errors, reports
+// success for it all the same.
+int CountError(TIFF*, void* errors, const char*, const char*, va_list) {
+  ++*static_cast<unsigned*>(errors);
+  return 1;
+}
+
 struct TiffCloser {
   void operator()(TIFF* tif) const { TIFFClose(tif); }
 };
@@ -90,7 +98,7 @@ class TiffDecoder final : public Decoder {
     std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
     if (!options) return OutOfMemory;
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), limits::kMaxTiffStripBytes);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Silence, nullptr);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), CountError, &errors_);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Silence, nullptr);
     file_.Seek(0);
     tif_.reset(TIFFClientOpenExt("source", mapped ? "r" : "rm", &file_, ReadProc, WriteProc,
@@ -193,7 +201,9 @@ class TiffDecoder final : public Decoder {
       std::fill(band.begin(), band.end(), 0xFFFFFFFFu);  // opaque white where nothing lands
       reader.row_offset = static_cast<int>(y);
       reader.col_offset = 0;
-      const bool decoded = TIFFRGBAImageGet(&reader, band.data(), info_.width, rows) != 0;
+      const unsigned errorsBefore = errors_;
+      const bool decoded = TIFFRGBAImageGet(&reader, band.data(), info_.width, rows) != 0 &&
+                           errors_ == errorsBefore;
       std::uint8_t* out = sink.Next(rows);
       if (out == nullptr) break;
       for (std::uint32_t r = 0; r < rows; ++r) {
@@ -283,6 +293,7 @@ class TiffDecoder final : public Decoder {
   TiffHandle tif_;
   std::uint32_t bandRows_ = 1;
   bool mapped_ = false;
+  unsigned errors_ = 0;
 };
 
 }  // namespace

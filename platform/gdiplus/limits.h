@@ -1,20 +1,27 @@
 // Every limit of the imaging layer, in one place, with its reason. A source beyond them does
 // not load; a bitmap beyond them is not created. Neither may crash or exhaust memory.
+//
+// Drawing streams a source's rows through the scaler, so a source's size no longer decides
+// how much memory a drawing takes (a few rows; see README.md for the formats that hold
+// more). What the source limits guard against now is time and absurd headers: a few
+// kilobytes that claim billions of pixels would still be decoded row by row for minutes.
 #pragma once
 
 #include <cstdint>
 
 namespace gdiplus::limits {
 
-// Real photos and stitched panoramas reach a few hundred megapixels; decoded as 8-bit RGB,
-// 500 MP is 1.5 GB, which a desktop can still hold. Anything above is refused before a single
-// pixel buffer is allocated, which is what stops decompression bombs (a few kilobytes of PNG
-// or GIF that claim billions of pixels).
+// Real photos and stitched panoramas reach a few hundred megapixels, which decode in tens of
+// seconds. Anything above is refused at load time, which is what stops decompression bombs
+// (a few kilobytes of PNG or GIF that claim billions of pixels) from keeping a drop busy for
+// hours; the formats that are decoded whole (interlaced PNG and GIF, RLE BMP) also stay
+// within what a desktop can hold (1.5 GB of RGB, 2 GB of RGBA, at 500 MP).
 inline constexpr std::uint64_t kMaxSourcePixels = 500'000'000;
 // A side beyond 2^18 is no photograph even as a panorama strip (262144 × 1900 is 500 MP).
 inline constexpr std::uint32_t kMaxSourceSide = 1u << 18;
 
-// The target bitmap: same reasoning, the user can type any number into the size dialog.
+// The target bitmap is held whole, 3 bytes a pixel, and the user can type any number into the
+// size dialog: 500 MP is 1.5 GB.
 inline constexpr std::uint64_t kMaxTargetPixels = 500'000'000;
 inline constexpr std::uint32_t kMaxTargetSide = 1u << 18;
 
@@ -41,10 +48,11 @@ inline constexpr std::uint64_t kMaxGifFramePixels = kMaxSourcePixels;
 // scans can keep a decoder busy for minutes.
 inline constexpr int kMaxJpegScans = 500;
 
-// libtiff decodes a strip or tile whole, and we take it again as a band of RGBA rows (4 bytes
-// a pixel). Writers keep strips to a few kilobytes; scanners' single-strip files reach a few
-// hundred megabytes. Beyond 1 GiB for either, or for any one allocation inside libtiff, the
-// file is refused: a 1 KB file can claim a strip of 4 GB.
+// libtiff decodes a strip or tile whole, and layouts other than plain RGB strips take it again
+// as a band of RGBA rows (4 bytes a pixel). Writers keep strips to a few kilobytes; scanners'
+// single-strip files reach a few hundred megabytes (plain RGB ones are then read row by
+// row). Beyond 1 GiB for either, or for any one allocation inside libtiff, the file is
+// refused: a 1 KB file can claim a strip of 4 GB.
 inline constexpr std::uint64_t kMaxTiffStripBytes = 1ull << 30;
 
 }  // namespace gdiplus::limits

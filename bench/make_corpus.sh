@@ -1,16 +1,55 @@
 #!/usr/bin/env bash
-# Makes the benchmark corpus once: photo-like JPEGs (smooth plasma with noise, so the codec
-# has real work), a PNG, a TIFF and a portrait JPEG.
+# Makes the benchmark corpus once and keeps it; a file already there is not made again, and
+# each is written under a temporary name first, so an interrupted run leaves no half file.
 #   bench/make_corpus.sh DIR [COUNT]
+# What it holds (photo-like throughout: smooth plasma with noise, so the codecs have real work):
+#   photo1..COUNT.jpg, portrait.jpg   the JPEG batch: 4000 x 3000 q92 4:2:0, one turned upright
+#   batch/photo1..4.{png,tif,bmp}     the batch of every other format, from the first four photos
+#   source.{jpg,png,tif,bmp,gif}      one 6000 x 4000 picture in every format: JPEG q90 4:2:0
+#                                     baseline, PNG 8-bit RGB, TIFF LZW 8-bit RGB, BMP 24-bit, GIF
+#   panorama.png                      20000 x 20000 8-bit RGB, the 6000 x 4000 picture mirrored
+#                                     out to a stitched panorama's size
 set -euo pipefail
 dir=${1:?corpus folder}; count=${2:-8}
-mkdir -p "$dir"
-[ -f "$dir/.done-$count" ] && exit 0
-for i in $(seq 1 "$count"); do
-  convert -seed "$i" -size 4000x3000 plasma:fractal -attenuate 0.3 +noise Gaussian \
-    -quality 92 -sampling-factor 2x2 "$dir/photo$i.jpg"
+mkdir -p "$dir/batch"
+# Debian's ImageMagick by its path, whatever else is on PATH. Its policy caps memory at
+# 256 MiB, so the 24 MP picture goes through its disk cache; vips makes the panorama, which is
+# beyond that policy's 16K-pixel side.
+convert=/usr/bin/convert
+
+once() {  # once FILE MAKER ARG...: MAKER writes the file to $tmp
+  local file=$1; shift
+  [ -f "$file" ] && return 0
+  echo "corpus: making ${file#"$dir"/}" >&2
+  tmp="$(dirname "$file")/.partial-$(basename "$file")"  # same extension: tools go by it
+  "$@"
+  mv "$tmp" "$file"
+}
+photo() { $convert -seed "$1" -size 4000x3000 plasma:fractal -attenuate 0.3 +noise Gaussian \
+  -quality 92 -sampling-factor 2x2 "$tmp"; }
+portrait() { $convert "$1" -rotate 90 -quality 92 "$tmp"; }
+to_jpg() { $convert "$1" -quality 90 -sampling-factor 2x2 -interlace none "$tmp"; }
+to_png() { $convert "$1" -define png:color-type=2 -define png:bit-depth=8 "$tmp"; }
+to_tif() { $convert "$1" -compress lzw "$tmp"; }
+to_bmp() { $convert "$1" -type TrueColor "bmp3:$tmp"; }
+to_gif() { $convert "$1" "$tmp"; }
+# Mirrored, not tiled, so no row repeats within deflate's reach; adaptive filters, as image
+# editors write PNG. About a minute, once.
+panorama() { vips embed "$1" "$tmp[filter=all]" 0 0 20000 20000 --extend mirror; }
+
+for i in $(seq 1 "$count"); do once "$dir/photo$i.jpg" photo "$i"; done
+once "$dir/portrait.jpg" portrait "$dir/photo1.jpg"
+for i in 1 2 3 4; do
+  for ext in png tif bmp; do once "$dir/batch/photo$i.$ext" "to_$ext" "$dir/photo$i.jpg"; done
 done
-convert "$dir/photo1.jpg" -rotate 90 -quality 92 "$dir/portrait.jpg"
-convert "$dir/photo2.jpg" -resize 50% "$dir/big.png"
-convert "$dir/photo3.jpg" -resize 50% -compress lzw "$dir/scan.tif"
-touch "$dir/.done-$count"
+
+# The 6000 x 4000 picture is drawn once and kept as PPM while the formats are made from it.
+ppm=$dir/.source.ppm
+for ext in jpg png tif bmp gif; do
+  [ -f "$dir/source.$ext" ] && continue
+  [ -f "$ppm" ] || $convert -seed 11 -size 6000x4000 plasma:fractal -attenuate 0.3 \
+    +noise Gaussian -depth 8 "$ppm"
+  once "$dir/source.$ext" "to_$ext" "$ppm"
+done
+rm -f "$ppm"
+once "$dir/panorama.png" panorama "$dir/source.png"

@@ -57,18 +57,20 @@ void EndBusyPeriod() {
 using namespace win32::ui;
 
 void WaitKeepingWindowsAlive(BOOL (*isDone)(void* context), void* context) {
-  if (isDone == nullptr || isDone(context)) return;
+  if (isDone == nullptr) return;
   if (QCoreApplication::instance() == nullptr) {
     // No toolkit to keep alive.
     while (!isDone(context)) std::this_thread::yield();
     return;
   }
-  BeginBusyPeriod();
   ++waitDepth;
-  QTimer poll;
-  poll.setTimerType(Qt::PreciseTimer);
-  poll.start(kPollIntervalMs);  // wakes the event loop so that isDone is asked
-  QEventLoop loop;
-  while (!isDone(context)) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  if (!isDone(context)) {
+    BeginBusyPeriod();
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    poll.start(kPollIntervalMs);  // wakes the event loop so that isDone is asked
+    QEventLoop loop;
+    while (!isDone(context)) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  }
   --waitDepth;
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# While a batch of large files is worked on, the window stays alive without handling anything:
-# every _NET_WM_PING is answered within 2 s, a window that covered ours and went away leaves
-# the skin behind, the cursor over the window is the busy one (and the arrow again after), and
-# a click on the close box ends the program with 1, but only once every output is written.
+# While the New Size dialog is open, the window shows its skin where the dialog leaves it
+# uncovered. While a batch of large files is worked on, the window stays alive without handling
+# anything: every _NET_WM_PING is answered within 2 s, a window that covered ours and went away
+# leaves the skin behind, the cursor over the window is the busy one (and the arrow again
+# after), and a click on the close box ends the program with 1, but only once every output is
+# written.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -37,6 +39,24 @@ note "cursor over the idle window: $arrow"
 note "drop 1: pings, a window over ours and away again, the cursor"
 drop_files "${sources[@]}"
 wait_dialog "drop 1"
+# While the dialog is open the window turns its paints away; where the dialog leaves it
+# uncovered, it still shows its skin after another window came and went.
+read -r -a g <<<"$(geometry "$VM_WIN")"
+read -r -a d <<<"$(geometry "$DLG_WIN")"
+top=$((d[1] + d[3] + 8 - g[1])) # the first row of ours below the dialog and its frame
+if [ "$top" -le 180 ]; then
+  "$PROBE" cover "${g[0]}" "${g[1]}" 200 200 300
+  sleep 0.5
+  rows=$((190 - top))
+  shoot $((g[0] + 10)) $((g[1] + top)) 180 "$rows" "$E2E_TMP/below_dialog.png"
+  convert "$SKIN" -crop "180x$rows+10+$top" +repage "PNG24:$E2E_TMP/skin_below_dialog.png"
+  differ=$(compare -metric AE -fuzz 1% "$E2E_TMP/below_dialog.png" \
+    "$E2E_TMP/skin_below_dialog.png" null: 2>&1 | cut -d' ' -f1)
+  [ "$differ" = 0 ] || bad "drop 1: below the open dialog, $differ pixels are not the skin" \
+    "(see $E2E_TMP/below_dialog.png)"
+else
+  note "the dialog covers the window: nothing of it to look at"
+fi
 answer_dialog "drop 1" Return
 "$PROBE" ping "$VM_WIN" "$last_output" >"$E2E_TMP/ping.log" 2>&1 &
 ping_pid=$!

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -217,6 +218,39 @@ TEST_F(KeepAliveWaitTest, TheBusyCursorLastsFromTheFirstWaitUntilTheQueueIsRead)
 
   TakeQueued();
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Ends the dialog with the first command it gets, and remembers each.
+std::vector<WORD> dialogCommands;
+INT_PTR EndingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message != WM_COMMAND) return FALSE;
+  dialogCommands.push_back(LOWORD(wParam));
+  EndDialog(dialog, LOWORD(wParam));
+  return TRUE;
+}
+
+TEST_F(KeepAliveWaitTest, ADialogsInputDuringTheWaitReachesItsProcedureOnlyAfterwards) {
+  constexpr WORD kNewSizeDialog = 104;
+  dialogCommands.clear();
+  bool waited = false;
+  std::vector<WORD> commandsDuringWait;
+  win32::testing::RunWhenNextDialogIsUpForTesting([&](HWND dialog) {
+    SlowWork work;
+    QWidget* ok = WidgetForTesting(GetDlgItem(dialog, IDOK));
+    QWidget* cancel = WidgetForTesting(GetDlgItem(dialog, IDCANCEL));
+    work.steps = {[&] { QTest::mouseClick(ok, Qt::LeftButton); },
+                  [&] { QTest::mouseClick(cancel, Qt::LeftButton); }};
+    work.Run();
+    commandsDuringWait = dialogCommands;
+    waited = true;
+  });
+  const INT_PTR result = DialogBoxParamA(
+      GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kNewSizeDialog), hwnd, EndingDialogProc, 0);
+  ASSERT_TRUE(waited);
+  EXPECT_TRUE(commandsDuringWait.empty());
+  EXPECT_EQ(result, IDOK);  // the first click, handled once the loop read its queue again
+  EXPECT_EQ(dialogCommands.front(), IDOK);
 }
 
 TEST_F(KeepAliveWaitTest, WorkAlreadyDoneReturnsAtOnceWithoutABusyPeriod) {

@@ -1,9 +1,10 @@
 // The GUI thread's wait for work done elsewhere: Qt keeps running, the application does not.
 //
-// Everything a window of ours receives from Qt either becomes a queued message (input, drops,
-// close requests: see host_widget.cpp) or is a paint, which is answered from the window's last
-// frame while the wait runs (paint.cpp). So running Qt's event loop here sends nothing to a
-// window procedure, and what the user did is handled in order once the work is over.
+// Everything a top-level window of ours receives from Qt either becomes a queued message
+// (input, drops, close requests: see host_widget.cpp) or is a paint, which is answered from the
+// window's last frame while the wait runs (paint.cpp); a dialog's input is held back for later
+// (held_input.cpp). So running Qt's event loop here sends nothing to a window procedure, and
+// what the user did is handled in order once the work is over.
 #include "platform/win32/keep_alive_wait.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <thread>
 
+#include "platform/win32/ui/held_input.h"
 #include "platform/win32/ui/keep_alive.h"
 #include "platform/win32/ui/paint.h"
 
@@ -50,6 +52,7 @@ void EndBusyPeriod() {
     QGuiApplication::restoreOverrideCursor();
   }
   RequestHeldPaints();
+  ReleaseHeldDialogInput();
 }
 
 }  // namespace win32::ui
@@ -63,7 +66,7 @@ void WaitKeepingWindowsAlive(BOOL (*isDone)(void* context), void* context) {
     while (!isDone(context)) std::this_thread::yield();
     return;
   }
-  ++waitDepth;
+  if (++waitDepth == 1) StartHoldingDialogInput();
   if (!isDone(context)) {
     BeginBusyPeriod();
     QTimer poll;
@@ -72,5 +75,5 @@ void WaitKeepingWindowsAlive(BOOL (*isDone)(void* context), void* context) {
     QEventLoop loop;
     while (!isDone(context)) loop.processEvents(QEventLoop::WaitForMoreEvents);
   }
-  --waitDepth;
+  if (--waitDepth == 0) StopHoldingDialogInput();
 }

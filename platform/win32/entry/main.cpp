@@ -1,4 +1,6 @@
 // The process entry: make sure there is a display, start Qt, run the application's WinMain.
+// It is the one place that knows both layers, and wires them: while the imaging layer works
+// on its own threads, the window layer keeps the windows alive.
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gdiplus/gdiplus.h"
+#include "platform/win32/keep_alive_wait.h"
 #include "platform/win32/win32.h"
 
 namespace {
@@ -87,6 +91,7 @@ int main(int argc, char** argv) {
   static int qtArgc = 1;
   QApplication application(qtArgc, qtArgv);
   QApplication::setQuitOnLastWindowClosed(false);
+  GdipSetWaitFunction(&WaitKeepingWindowsAlive);
 
   static char emptyCommandLine[] = "";
   return WinMain(GetModuleHandleA(nullptr), nullptr, emptyCommandLine, SW_SHOWDEFAULT);

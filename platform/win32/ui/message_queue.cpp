@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "platform/win32/ui/desktop.h"
+#include "platform/win32/ui/keep_alive.h"
 #include "platform/win32/ui/paint.h"
 #include "platform/win32/ui/window_state.h"
 
@@ -66,6 +67,7 @@ void PostMouseMove(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 }
 
 bool TakeMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+  EndBusyPeriod();
   auto& queue = TheQueue();
   for (auto it = queue.messages.begin(); it != queue.messages.end(); ++it) {
     if (Passes(*it, hwnd, filterMin, filterMax)) {

@@ -1,5 +1,6 @@
-// WM_PAINT inside Qt's paint event: BeginPaint wraps the event's painter, and a paint the
-// window procedure turns away is asked for again after the next dispatched message.
+// WM_PAINT inside Qt's paint event: BeginPaint draws into the window's last frame, which is
+// then copied onto the widget; a paint the window procedure turns away shows the last frame
+// and is asked for again after the next dispatched message.
 #include "platform/win32/ui/paint.h"
 
 #include <QPaintEvent>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "platform/win32/ui/gdi_objects.h"
+#include "platform/win32/ui/keep_alive.h"
 #include "platform/win32/ui/window_state.h"
 
 namespace win32::ui {
@@ -30,6 +32,14 @@ void FinishPaintDc(Window* window) {
 void ServePaint(HWND hwnd, QPaintEvent* event) {
   Window* window = Lookup(hwnd);
   if (window == nullptr) return;
+  if (KeepingWindowsAlive()) {
+    // The thread is busy elsewhere and may not enter the window procedure: the window shows
+    // what it last painted, and the request waits until the thread reads its queue.
+    window->lastFrame.ShowOn(window->widget, event->region());
+    window->paintHeld += event->region();
+    window->invalid += event->region();
+    return;
+  }
   window->activePaint = event;
   window->paintBegun = false;
   ++window->paintsServed;
@@ -40,10 +50,14 @@ void ServePaint(HWND hwnd, QPaintEvent* event) {
   window = Lookup(hwnd);
   if (window == nullptr) return;  // destroyed inside its own paint
   FinishPaintDc(window);          // BeginPaint without EndPaint
-  if (!window->paintBegun) {
+  if (window->paintBegun) {
+    window->lastFrame.Completed(event->region());
+  } else {
     window->turnedAway += event->region();
     window->invalid += event->region();
   }
+  // What was just painted, or, for a paint turned away, what the window showed before.
+  window->lastFrame.ShowOn(window->widget, event->region());
   window->activePaint = nullptr;
 }
 
@@ -53,6 +67,15 @@ void RequestTurnedAwayPaints() {
     if (window == nullptr || window->turnedAway.isEmpty() || window->widget == nullptr) continue;
     window->widget->update(window->turnedAway);
     window->turnedAway = QRegion();
+  }
+}
+
+void RequestHeldPaints() {
+  for (HWND hwnd : AllWindows()) {
+    Window* window = Lookup(hwnd);
+    if (window == nullptr || window->paintHeld.isEmpty() || window->widget == nullptr) continue;
+    window->widget->update(window->paintHeld);
+    window->paintHeld = QRegion();
   }
 }
 
@@ -87,7 +110,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   if (window->activePaint != nullptr && window->paintDc == nullptr && window->widget) {
     // Beginning validates, as on the platform: what is painted now is no longer invalid.
     const QRegion region = window->activePaint->region();
-    dc->ownedPainter = std::make_unique<QPainter>(window->widget);
+    dc->ownedPainter = std::make_unique<QPainter>(window->lastFrame.Canvas(*window->widget));
     dc->painter = dc->ownedPainter.get();
     dc->painter->setClipRegion(region);
     dc->clip = region;

@@ -11,6 +11,8 @@ namespace win32::ui {
 void ServePaint(HWND hwnd, QPaintEvent* event);
 // Asks Qt again for the areas whose paint the window procedures turned away.
 void RequestTurnedAwayPaints();
+// Asks Qt again for the areas whose paint came while the thread was waiting.
+void RequestHeldPaints();
 // Fills the DC's invalid area with the window class's brush; false when there is none.
 bool EraseWithClassBrush(HWND hwnd, HDC dc);
 

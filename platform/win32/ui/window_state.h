@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/ui/last_frame.h"
 #include "platform/win32/win32.h"
 
 class QPaintEvent;
@@ -54,6 +55,8 @@ struct Window {
   int paintsServed = 0;
   QRegion turnedAway;
   QRegion invalid;
+  LastFrame lastFrame;
+  QRegion paintHeld;  // paint requests that came while the thread was waiting
 
   // Dialogs.
   DLGPROC dialogProc = nullptr;

@@ -1,0 +1,79 @@
+// The GUI thread's wait for work done elsewhere: Qt keeps running, the application does not.
+//
+// Everything a top-level window of ours receives from Qt either becomes a queued message
+// (input, drops, close requests: see host_widget.cpp) or is a paint, which is answered from the
+// window's last frame while the wait runs (paint.cpp); a dialog's input is held back for later
+// (held_input.cpp). So running Qt's event loop here sends nothing to a window procedure, and
+// what the user did is handled in order once the work is over.
+#include "platform/win32/keep_alive_wait.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
+#include <thread>
+
+#include "platform/win32/ui/held_input.h"
+#include "platform/win32/ui/keep_alive.h"
+#include "platform/win32/ui/paint.h"
+
+namespace win32::ui {
+namespace {
+
+// How often isDone is asked while no event comes: drawing and saving each wait once per
+// file, so this bounds what a file loses to the wait.
+constexpr int kPollIntervalMs = 1;
+
+int waitDepth = 0;
+// A busy period runs from the first wait until the thread reads its queue, so that the busy
+// cursor does not flicker between the waits of one file or from one file to the next.
+bool busyPeriod = false;
+bool busyCursorShown = false;
+
+void BeginBusyPeriod() {
+  busyPeriod = true;
+  if (busyCursorShown || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+    return;
+  }
+  QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  busyCursorShown = true;
+}
+
+}  // namespace
+
+bool KeepingWindowsAlive() { return waitDepth > 0; }
+
+void EndBusyPeriod() {
+  if (!busyPeriod || waitDepth > 0) return;
+  busyPeriod = false;
+  if (busyCursorShown) {
+    busyCursorShown = false;
+    QGuiApplication::restoreOverrideCursor();
+  }
+  RequestHeldPaints();
+  ReleaseHeldDialogInput();
+}
+
+}  // namespace win32::ui
+
+using namespace win32::ui;
+
+void WaitKeepingWindowsAlive(BOOL (*isDone)(void* context), void* context) {
+  if (isDone == nullptr) return;
+  if (QCoreApplication::instance() == nullptr) {
+    // No toolkit to keep alive.
+    while (!isDone(context)) std::this_thread::yield();
+    return;
+  }
+  if (++waitDepth == 1) StartHoldingDialogInput();
+  if (!isDone(context)) {
+    BeginBusyPeriod();
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    poll.start(kPollIntervalMs);  // wakes the event loop so that isDone is asked
+    QEventLoop loop;
+    while (!isDone(context)) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  if (--waitDepth == 0) StopHoldingDialogInput();
+}

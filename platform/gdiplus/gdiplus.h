@@ -6,7 +6,7 @@
 // system's exact bytes. No codec type appears here. See README.md for what the layer chose.
 #pragma once
 
-#include "platform/win32/win32.h"
+#include "platform/win32/win32_types.h"
 
 enum Status : INT {
   Ok = 0,

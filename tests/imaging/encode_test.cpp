@@ -277,8 +277,8 @@ TEST_F(StartedLibrary, PngKeepsNoisyAndFlatPicturesExactly) {
     INT width, height;
     void (*pattern)(std::uint32_t, std::uint32_t, std::uint8_t*);
   };
-  const Case cases[] = {{4099, 5, noise}, {3, 40, noise},     {4099, 5, flat},
-                        {33, 17, flat},   {1200, 700, mixed}};
+  const Case cases[] = {
+      {4099, 5, noise}, {3, 40, noise}, {4099, 5, flat}, {33, 17, flat}, {1200, 700, mixed}};
   ScratchFolder folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));

@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test format-check format clean
 
 all: build
 
@@ -23,6 +23,13 @@ run: build
 # openbox for the run and stops them afterwards.
 test: build
 	scripts/with-display.sh ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# The C++ sources against .clang-format (clang-format 14); `make format` rewrites them.
+format-check: deps
+	scripts/format-check.sh
+
+format: deps
+	scripts/format-check.sh --fix
 
 clean:
 	rm -rf $(BUILD)

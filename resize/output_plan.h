@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/win32/win32.h"
+#include "platform/win32/win32_types.h"
 
 // One per dropped file; owns its two UTF-16 copies and releases them when discarded.
 struct OutputPlan {

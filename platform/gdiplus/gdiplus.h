@@ -1,12 +1,13 @@
 // The imaging layer: the flat imaging operations the application is written against, on
-// libjpeg-turbo, libspng, giflib, libtiff, libimagequant, libexif and a scaler of our own.
+// libjpeg-turbo, libspng, giflib, libtiff, libimagequant and zlib (the PNG writer), and a
+// scaler of our own on Highway.
 //
 // Every call returns a Status and nothing else signals failure. Paths are UTF-16 copies made
 // through the window layer's code-page conversion; the layer converts them back to the file
 // system's exact bytes. No codec type appears here. See README.md for what the layer chose.
 #pragma once
 
-#include "platform/win32/win32.h"
+#include "platform/win32/win32_types.h"
 
 enum Status : INT {
   Ok = 0,

@@ -1,4 +1,4 @@
-// The program's compiled resources, as the resource compiler (platform/win32/rc) emits them
+// The program's compiled resources, as the resource compiler (tools/rc) emits them
 // from res/velmora.rc. The window layer reads them for LoadBitmapA, LoadIconA and
 // DialogBoxParamA.
 #pragma once

@@ -1,5 +1,6 @@
 // The window layer: the Win32 operations the application is written against, offered on
-// Linux (Qt 6 Widgets underneath, code-page conversion and automation strings on their own).
+// Linux (Qt 6 Widgets underneath). The scalar types, GUID, code pages and automation strings
+// come from win32_types.h, which the imaging layer shares.
 //
 // Declarations are our own, written from what the application relies on; values follow the
 // documented Win32 ones. No toolkit type appears here. This is a 64-bit process, so the
@@ -7,43 +8,7 @@
 // the "ANSI code page", which is UTF-8 here.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
-// ---- basic types -------------------------------------------------------------------------
-using BYTE = std::uint8_t;
-using WORD = std::uint16_t;
-using DWORD = std::uint32_t;
-using UINT = std::uint32_t;
-using UINT32 = std::uint32_t;
-using INT = std::int32_t;
-using LONG = std::int32_t;
-using BOOL = std::int32_t;
-using CHAR = char;
-using WCHAR = char16_t;
-using INT_PTR = std::intptr_t;
-using UINT_PTR = std::uintptr_t;
-using LONG_PTR = std::intptr_t;
-using ULONG_PTR = std::uintptr_t;
-using WPARAM = UINT_PTR;
-using LPARAM = LONG_PTR;
-using LRESULT = LONG_PTR;
-using ATOM = WORD;
-using LPSTR = char*;
-using LPCSTR = const char*;
-using LPWSTR = WCHAR*;
-using LPCWSTR = const WCHAR*;
-using BSTR = WCHAR*;
-using LPVOID = void*;
-using COLORREF = DWORD;
-
-// Macros, as codec headers (libjpeg) define them too when they are missing.
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
+#include "platform/win32/win32_types.h"
 
 // Opaque handles: each kind is its own pointer type, so they cannot be mixed up.
 #define VELMORA_DECLARE_HANDLE(name) \
@@ -69,14 +34,6 @@ using HBITMAP = HBITMAP__*;
 using HRGN = HRGN__*;
 using HBRUSH = HBRUSH__*;
 using HCURSOR = HICON;
-
-struct GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-};
-using CLSID = GUID;
 
 inline constexpr WORD LOWORD(UINT_PTR v) { return static_cast<WORD>(v & 0xFFFF); }
 inline constexpr WORD HIWORD(UINT_PTR v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
@@ -246,9 +203,6 @@ constexpr int COMPLEXREGION = 3;
 
 constexpr DWORD SRCCOPY = 0x00CC0020;
 
-constexpr UINT CP_ACP = 0;
-constexpr UINT CP_UTF8 = 65001;
-
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 
 // ---- process entry -----------------------------------------------------------------------
@@ -317,15 +271,3 @@ void DragAcceptFiles(HWND hwnd, BOOL accept);
 // zero-terminated; returns the length copied (without buffer: the whole path's length).
 UINT DragQueryFileA(HDROP drop, UINT index, LPSTR buffer, UINT bufferSize);
 void DragFinish(HDROP drop);
-
-// ---- text: code pages and automation strings ---------------------------------------------
-// CP_ACP is UTF-8. Bytes that are not valid UTF-8 travel as lone surrogates U+DC00 + byte,
-// and WideCharToMultiByte turns such a unit back into its byte, so any file name round-trips.
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR wide,
-                        int wideLength);
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR text,
-                        int length, LPCSTR defaultChar, BOOL* usedDefault);
-int lstrlenA(LPCSTR text);
-BSTR SysAllocStringLen(const WCHAR* text, UINT length);
-void SysFreeString(BSTR text);
-UINT SysStringLen(BSTR text);

@@ -248,8 +248,9 @@ TEST_F(StartedLibrary, GifKeepsAFewColoursExactly) {
   GdipDisposeImage(bitmap);
 }
 
-// The PNG encoder picks its compression by content and walks rows in blocks with a tail:
-// noisy and flat pictures, rows long and short, each come back exactly.
+// The PNG encoder picks its compression by content, band by band, and walks rows in blocks
+// with a tail: noisy and flat pictures, rows long and short, and one that changes between the
+// two every hundred rows and spans several IDAT chunks, each come back exactly.
 TEST_F(StartedLibrary, PngKeepsNoisyAndFlatPicturesExactly) {
   const auto noise = [](std::uint32_t x, std::uint32_t y, std::uint8_t* rgb) {
     std::uint32_t h = (x * 2654435761u) ^ (y * 40503u);
@@ -263,11 +264,21 @@ TEST_F(StartedLibrary, PngKeepsNoisyAndFlatPicturesExactly) {
     rgb[1] = inside ? 0 : 255;
     rgb[2] = static_cast<std::uint8_t>(inside ? x : 255);
   };
+  const auto mixed = [](std::uint32_t x, std::uint32_t y, std::uint8_t* rgb) {
+    std::uint32_t h = (x * 2654435761u) ^ (y * 40503u);
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    for (int c = 0; c < 3; ++c) {
+      rgb[c] = (y / 100) % 2 == 0 ? static_cast<std::uint8_t>(h >> (8 * c))
+                                  : static_cast<std::uint8_t>(x < 600 ? 255 : 40 * c);
+    }
+  };
   struct Case {
     INT width, height;
     void (*pattern)(std::uint32_t, std::uint32_t, std::uint8_t*);
   };
-  const Case cases[] = {{4099, 5, noise}, {3, 40, noise}, {4099, 5, flat}, {33, 17, flat}};
+  const Case cases[] = {
+      {4099, 5, noise}, {3, 40, noise}, {4099, 5, flat}, {33, 17, flat}, {1200, 700, mixed}};
   ScratchFolder folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));

@@ -1,4 +1,3 @@
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -6,10 +5,12 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "platform/gdiplus/encode/density.h"
 #include "platform/gdiplus/encode/encoders.h"
 #include "platform/gdiplus/encode/png_filters.h"
+#include "platform/gdiplus/encode/png_idat_stream.h"
 
 namespace gdiplus {
 namespace {
@@ -20,37 +21,22 @@ constexpr std::uint8_t kColourTypeTruecolour = 2;
 constexpr std::uint8_t kPhysUnitMetre = 1;
 
 // Photographs leave noisy residuals after filtering, which hardly repeat beyond a few bytes:
-// zlib's run-length strategy compresses them as tightly as libdeflate's near-optimal parser
-// (level 10) in a fifth of the time, while libdeflate's usual levels come out 4% bigger.
-// Flat artwork filters to mostly zeros and long repeats, where libdeflate's level 6 is
-// smaller and faster. The mean residual magnitude tells the two apart: photographs measure
-// 2.4 to 3.2, artwork and gradients under 0.2.
-constexpr int kFlatLevel = 6;
-constexpr int kPhotoZlibLevel = 6;  // with Z_RLE the level barely matters
-constexpr int kZlibWindowBits = 15;
-constexpr int kZlibMemLevel = 9;
+// zlib's run-length strategy compresses them as tightly as a full match search in a fraction
+// of the time. Flat artwork filters to mostly zeros and long repeats, which the usual match
+// search at level 6 finds. The mean residual magnitude tells the two apart: photographs
+// measure 2.4 to 3.2, artwork and gradients under 0.2 as a whole, but a band of a screenshot
+// that crosses text reaches 2.2, so the choice follows the mean of all rows so far rather than
+// the band's own. The level barely matters with Z_RLE.
+constexpr png::Compression kPhotographic{6, Z_RLE};
+constexpr png::Compression kFlat{6, Z_DEFAULT_STRATEGY};
 constexpr std::uint64_t kPhotoMeanResidual = 1;
 
-// Chunk lengths are 31-bit. A megabyte keeps the per-chunk overhead negligible and the chunk
-// count of even the largest image well inside what readers accept.
-constexpr std::size_t kIdatChunkBytes = std::size_t{1} << 20;
+// Rows are filtered and compressed a band at a time: large enough that zlib works on long
+// runs and the strategy is judged on a fair sample, small enough to stay in the cache.
+constexpr std::size_t kBandBytes = std::size_t{64} << 10;
 
 void PutU32(std::uint8_t* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-
-// Length, type, data, then the CRC of type and data.
-bool WriteChunk(ByteSink& sink, const char (&type)[5], const std::uint8_t* data,
-                std::uint32_t length) {
-  std::uint8_t head[8];
-  PutU32(head, length);
-  std::copy(type, type + 4, head + 4);
-  std::uint32_t crc = libdeflate_crc32(0, head + 4, 4);
-  if (length > 0) crc = libdeflate_crc32(crc, data, length);  // a null buffer resets the CRC
-  std::uint8_t tail[4];
-  PutU32(tail, crc);
-  return sink.Write(head, sizeof head) && (length == 0 || sink.Write(data, length)) &&
-         sink.Write(tail, sizeof tail);
 }
 
 bool WriteHeader(ByteSink& sink, const RgbImage& image, Resolution dpi) {
@@ -64,84 +50,14 @@ bool WriteHeader(ByteSink& sink, const RgbImage& image, Resolution dpi) {
   PutU32(phys, PixelsPerMetre(dpi.x));
   PutU32(phys + 4, PixelsPerMetre(dpi.y));
   phys[8] = kPhysUnitMetre;
-  return sink.Write(kSignature, sizeof kSignature) && WriteChunk(sink, "IHDR", ihdr, sizeof ihdr) &&
-         WriteChunk(sink, "pHYs", phys, sizeof phys);
+  return sink.Write(kSignature, sizeof kSignature) &&
+         png::WriteChunk(sink, "IHDR", ihdr, sizeof ihdr) &&
+         png::WriteChunk(sink, "pHYs", phys, sizeof phys);
 }
 
-// Uninitialised on purpose: every byte is written before it is read, and zeroing a buffer
-// the size of the image would cost as much as filtering it.
+// Uninitialised on purpose: every byte is written before it is read.
 std::unique_ptr<std::uint8_t[]> Allocate(std::size_t bytes) {
   return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[bytes]);
-}
-
-// Each row becomes its filter type byte followed by the filtered bytes. Returns false when
-// out of memory; `residual` is the sum of the filtered bytes' magnitudes.
-bool FilterImage(const RgbImage& image, std::uint8_t* out, std::uint64_t& residual) {
-  const std::size_t stride = image.stride();
-  auto zeros = Allocate(stride);  // the row above the first
-  auto scratch = Allocate(stride);
-  if (!zeros || !scratch) return false;
-  std::fill_n(zeros.get(), stride, 0);
-  const std::uint8_t* prior = zeros.get();
-  residual = 0;
-  for (std::uint32_t y = 0; y < image.height; ++y) {
-    residual +=
-        png::FilterRowAdaptive(image.row(y), prior, stride, out + y * (stride + 1), scratch.get());
-    prior = image.row(y);
-  }
-  return true;
-}
-
-struct CompressorFree {
-  void operator()(libdeflate_compressor* compressor) const {
-    libdeflate_free_compressor(compressor);
-  }
-};
-
-// A zlib stream of `in` into a new buffer; 0 bytes when memory runs out.
-std::size_t CompressFlat(const std::uint8_t* in, std::size_t inBytes,
-                         std::unique_ptr<std::uint8_t[]>& out) {
-  std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
-      libdeflate_alloc_compressor(kFlatLevel));
-  if (!compressor) return 0;
-  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), inBytes);
-  out = Allocate(bound);
-  if (!out) return 0;
-  return libdeflate_zlib_compress(compressor.get(), in, inBytes, out.get(), bound);
-}
-
-std::size_t CompressPhotographic(const std::uint8_t* in, std::size_t inBytes,
-                                 std::unique_ptr<std::uint8_t[]>& out) {
-  z_stream stream{};
-  if (deflateInit2(&stream, kPhotoZlibLevel, Z_DEFLATED, kZlibWindowBits, kZlibMemLevel, Z_RLE) !=
-      Z_OK) {
-    return 0;
-  }
-  const std::size_t bound = deflateBound(&stream, static_cast<uLong>(inBytes));
-  out = Allocate(bound);
-  std::size_t written = 0;
-  if (out) {
-    // zlib counts in 32-bit units: feed and drain it in slices that fit.
-    constexpr std::size_t kSlice = std::size_t{1} << 30;
-    std::size_t consumed = 0;
-    int result = Z_OK;
-    while (result == Z_OK) {
-      const std::size_t inSlice = std::min(kSlice, inBytes - consumed);
-      const std::size_t outSlice = std::min(kSlice, bound - written);
-      stream.next_in = const_cast<Bytef*>(in + consumed);
-      stream.avail_in = static_cast<uInt>(inSlice);
-      stream.next_out = out.get() + written;
-      stream.avail_out = static_cast<uInt>(outSlice);
-      const bool last = consumed + inSlice == inBytes;
-      result = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-      consumed += inSlice - stream.avail_in;
-      written += outSlice - stream.avail_out;
-      if (result == Z_BUF_ERROR || (result == Z_OK && outSlice == 0)) break;
-    }
-    if (result != Z_STREAM_END) written = 0;
-  }
-  deflateEnd(&stream);
-  return written;
 }
 
 }  // namespace
@@ -149,32 +65,48 @@ std::size_t CompressPhotographic(const std::uint8_t* in, std::size_t inBytes,
 Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink) {
   if (image.width == 0 || image.height == 0) return InvalidParameter;
   if (image.width > 0x7FFFFFFFu || image.height > 0x7FFFFFFFu) return ValueOverflow;
-  const std::size_t limit = SIZE_MAX / 2;  // leaves room for libdeflate's bound
+  const std::size_t limit = SIZE_MAX / 2;
   if (image.width > (limit - 1) / png::kBytesPerPixel) return ValueOverflow;
   const std::size_t stride = image.stride();
   if (image.height > limit / (stride + 1)) return ValueOverflow;
-  const std::size_t filteredBytes = (stride + 1) * image.height;
   if (image.pixels.size() < stride * image.height) return GenericError;
+  const std::size_t filteredRow = stride + 1;  // the filter type byte, then the row
 
   // A sink that has already failed makes the whole encoding pointless.
   if (!WriteHeader(sink, image, dpi)) return Win32Error;
-  auto filtered = Allocate(filteredBytes);
+
+  const std::uint32_t bandRows = static_cast<std::uint32_t>(
+      std::clamp<std::size_t>(kBandBytes / filteredRow, 1, image.height));
+  auto band = Allocate(filteredRow * bandRows);
+  auto zeros = Allocate(stride);  // the row above the first
+  auto scratch = Allocate(stride);
+  if (!band || !zeros || !scratch) return OutOfMemory;
+  std::fill_n(zeros.get(), stride, 0);
+
+  std::optional<png::IdatStream> idat;
+  const std::uint8_t* prior = zeros.get();
   std::uint64_t residual = 0;
-  if (!filtered || !FilterImage(image, filtered.get(), residual)) return OutOfMemory;
-
-  const bool photographic = residual >= kPhotoMeanResidual * (filteredBytes - image.height);
-  std::unique_ptr<std::uint8_t[]> compressed;
-  const std::size_t compressedBytes =
-      photographic ? CompressPhotographic(filtered.get(), filteredBytes, compressed)
-                   : CompressFlat(filtered.get(), filteredBytes, compressed);
-  if (compressedBytes == 0) return compressed ? GenericError : OutOfMemory;
-  filtered.reset();
-
-  for (std::size_t at = 0; at < compressedBytes; at += kIdatChunkBytes) {
-    const auto length = static_cast<std::uint32_t>(std::min(kIdatChunkBytes, compressedBytes - at));
-    if (!WriteChunk(sink, "IDAT", compressed.get() + at, length)) return Win32Error;
+  for (std::uint32_t top = 0; top < image.height; top += bandRows) {
+    const std::uint32_t rows = std::min(bandRows, image.height - top);
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      residual += png::FilterRowAdaptive(image.row(top + r), prior, stride,
+                                         band.get() + r * filteredRow, scratch.get());
+      prior = image.row(top + r);
+    }
+    const std::uint64_t seen = static_cast<std::uint64_t>(stride) * (top + rows);
+    const png::Compression compression =
+        residual >= kPhotoMeanResidual * seen ? kPhotographic : kFlat;
+    if (!idat) {
+      idat.emplace(sink, filteredRow * image.height, compression);
+      if (idat->status() != Ok) return idat->status();
+    }
+    if (const Status written = idat->Write(band.get(), filteredRow * rows, compression);
+        written != Ok) {
+      return written;
+    }
   }
-  if (!WriteChunk(sink, "IEND", nullptr, 0)) return Win32Error;
+  if (const Status finished = idat->Finish(); finished != Ok) return finished;
+  if (!png::WriteChunk(sink, "IEND", nullptr, 0)) return Win32Error;
   return Ok;
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/win32/win32.h"
+#include "platform/win32/win32_types.h"
 
 namespace {
 using Prefix = std::uint32_t;

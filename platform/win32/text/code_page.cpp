@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/win32/text/utf8_escape.h"
-#include "platform/win32/win32.h"
+#include "platform/win32/win32_types.h"
 
 namespace {
 

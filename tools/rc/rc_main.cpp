@@ -10,12 +10,12 @@
 #include <variant>
 #include <vector>
 
-#include "platform/win32/rc/dialog_template.h"
-#include "platform/win32/rc/emit_cpp.h"
-#include "platform/win32/rc/rc_error.h"
-#include "platform/win32/rc/rc_parser.h"
-#include "platform/win32/rc/resource_files.h"
 #include "platform/win32/resource_table.h"
+#include "tools/rc/dialog_template.h"
+#include "tools/rc/emit_cpp.h"
+#include "tools/rc/rc_error.h"
+#include "tools/rc/rc_parser.h"
+#include "tools/rc/resource_files.h"
 
 namespace fs = std::filesystem;
 using namespace win32::rc;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win32/rc/resource_script.h"
+#include "tools/rc/resource_script.h"
 
 namespace win32::rc {
 

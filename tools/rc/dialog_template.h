@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/win32/rc/resource_script.h"
+#include "tools/rc/resource_script.h"
 
 namespace win32::rc {
 

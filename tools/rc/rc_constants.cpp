@@ -1,4 +1,4 @@
-#include "platform/win32/rc/rc_constants.h"
+#include "tools/rc/rc_constants.h"
 
 #include <array>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "platform/win32/rc/rc_lexer.h"
+#include "tools/rc/rc_lexer.h"
 
 #include <cctype>
 
-#include "platform/win32/rc/rc_error.h"
+#include "tools/rc/rc_error.h"
 
 namespace win32::rc {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win32/rc/resource_files.h"
+#include "tools/rc/resource_files.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "platform/win32/rc/emit_cpp.h"
+#include "tools/rc/emit_cpp.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "platform/win32/rc/utf16.h"
+#include "tools/rc/utf16.h"
 
 #include <cstdint>
 

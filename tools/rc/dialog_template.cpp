@@ -1,8 +1,8 @@
-#include "platform/win32/rc/dialog_template.h"
+#include "tools/rc/dialog_template.h"
 
 #include <utility>
 
-#include "platform/win32/rc/rc_constants.h"
+#include "tools/rc/rc_constants.h"
 
 namespace win32::rc {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win32/rc/rc_parser.h"
+#include "tools/rc/rc_parser.h"
 
 #include <array>
 #include <cctype>
@@ -6,11 +6,11 @@
 #include <set>
 #include <utility>
 
-#include "platform/win32/rc/rc_constants.h"
-#include "platform/win32/rc/rc_error.h"
-#include "platform/win32/rc/rc_lexer.h"
-#include "platform/win32/rc/utf16.h"
 #include "platform/win32/resource_table.h"
+#include "tools/rc/rc_constants.h"
+#include "tools/rc/rc_error.h"
+#include "tools/rc/rc_lexer.h"
+#include "tools/rc/utf16.h"
 
 namespace win32::rc {
 namespace {

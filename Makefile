@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test format-check format clean
+.PHONY: all deps configure build run test format-check format deb clean
 
 all: build
 
@@ -11,13 +11,15 @@ deps:
 	scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
+# The program's exit status is how it says how it was closed (1 close box, 18 the window
+# manager, 2 no display), not a failure: it is reported and make succeeds.
 run: build
-	$(BUILD)/velmora
+	@status=0; $(BUILD)/velmora || status=$$?; scripts/describe-exit.sh $$status
 
 # The end-to-end tests need an X server and a window manager: with-display.sh starts Xvfb and
 # openbox for the run and stops them afterwards.
@@ -30,6 +32,12 @@ format-check: deps
 
 format: deps
 	scripts/format-check.sh --fix
+
+# A Debian package from a copy of the tracked files, so the source tree gets none of
+# dpkg-buildpackage's output; the .deb lands in $(BUILD)/deb/.
+deb: deps
+	scripts/install-deps.sh packaging/packages.txt
+	scripts/build-deb.sh $(BUILD)/deb $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,5 +1,7 @@
 #include "close_glyph.h"
 
+#include <QtMath>
+
 namespace {
 
 constexpr QRgb kBorder = qRgb(0, 0, 0);
@@ -38,5 +40,35 @@ void DrawCloseGlyph(QImage& image, QPoint topLeft) {
   for (int k = 0; k < 6; ++k) {
     const int y = 2 + k;
     for (int x : {2 + k, 3 + k, 8 - k, 7 - k}) image.setPixel(topLeft + QPoint(x, y), kCross);
+  }
+}
+
+void DrawCloseGlyphScaled(QImage& image, QPoint topLeft, qreal scale) {
+  QImage glyph(kCloseGlyphWidth, kCloseGlyphHeight, QImage::Format_RGB32);
+  DrawCloseGlyph(glyph, QPoint(0, 0));
+
+  // Twice the scale is whole: blow each pixel up to a square of that side, then take the
+  // mean of every 2 x 2 block, what lies beyond the glyph counting as the skin's white.
+  const int doubled = qRound(2 * scale);
+  const int width = (kCloseGlyphWidth * doubled + 1) / 2;
+  const int height = (kCloseGlyphHeight * doubled + 1) / 2;
+  auto big = [&](int x, int y) -> QRgb {
+    const int gx = x / doubled;
+    const int gy = y / doubled;
+    return gx < kCloseGlyphWidth && gy < kCloseGlyphHeight ? glyph.pixel(gx, gy)
+                                                           : qRgb(255, 255, 255);
+  };
+  const QPoint origin(qRound(topLeft.x() * scale), qRound(topLeft.y() * scale));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      int red = 2, green = 2, blue = 2;  // rounds the mean to nearest
+      for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+          const QRgb p = big(2 * x + dx, 2 * y + dy);
+          red += qRed(p), green += qGreen(p), blue += qBlue(p);
+        }
+      }
+      image.setPixel(origin + QPoint(x, y), qRgb(red / 4, green / 4, blue / 4));
+    }
   }
 }

@@ -1,6 +1,7 @@
 // velmora_skin_generator RES_DIR
-// Redraws RES_DIR/skin.bmp and RES_DIR/icon.ico, and prints where each element's ink landed so
-// the layout can be checked against the boxes in skin_picture.h.
+// Redraws RES_DIR/skin.bmp and RES_DIR/icon.ico, the skin for denser screens
+// (RES_DIR/skin@SCALEx.png) and the desktop's icons (RES_DIR/icons/), and prints where each
+// element's ink landed so the layout can be checked against the boxes in skin_picture.h.
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -8,12 +9,18 @@
 
 #include "dib_files.h"
 #include "icon_picture.h"
+#include "picture_files.h"
 #include "skin_picture.h"
 
 namespace {
 
 // Loaded by path, so the outlines are DejaVu Sans whatever fontconfig would pick.
 constexpr char kFontFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The scales the window layer picks from for a screen's device pixel ratio.
+constexpr qreal kDenseScales[] = {1.5, 2, 3};
+// The icon theme's fixed sizes; "scalable" gets the SVG.
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 void Report(const char* name, const QRect& ink, const QRect& wanted) {
   std::printf("%-16s ink rows %3d-%3d columns %3d-%3d   wanted rows %3d-%3d columns %3d-%3d%s\n",
@@ -39,14 +46,32 @@ int main(int argc, char** argv) {
   }
   const QString family = QFontDatabase::applicationFontFamilies(fontId).value(0);
 
+  bool written = true;
+  auto report = [](const QImage& skin, qreal scale) {
+    std::printf("skin at %gx\n", scale);
+    auto box = [scale](const QRect& r) { return ScaledBox(r, scale); };
+    Report("to resize", InkBox(skin, box(QRect(0, 0, 170, 40))), box(kTopText));
+    Report("bull's-eye", InkBox(skin, box(QRect(0, 40, 200, 120))), box(kBullseyeBox));
+    Report("drag files here", InkBox(skin, box(QRect(0, 160, 200, 40))), box(kBottomText));
+    Report("close glyph", InkBox(skin, box(QRect(170, 0, 30, 30))), box(kCloseGlyph));
+  };
   const QImage skin = DrawSkin(family);
-  Report("to resize", InkBox(skin, QRect(0, 0, 170, 40)), kTopText);
-  Report("bull's-eye", InkBox(skin, QRect(0, 40, 200, 120)), kBullseyeBox);
-  Report("drag files here", InkBox(skin, QRect(0, 160, 200, 40)), kBottomText);
-  Report("close glyph", InkBox(skin, QRect(170, 0, 30, 30)), kCloseGlyph);
+  report(skin, 1);
+  written = written && WriteBmp24(skin, out.filePath("skin.bmp"));
+  for (qreal scale : kDenseScales) {
+    const QImage dense = DrawDenseSkin(family, scale);
+    report(dense, scale);
+    written = written && WritePng(dense, out.filePath(QStringLiteral("skin@%1x.png").arg(scale)));
+  }
 
-  if (!WriteBmp24(skin, out.filePath("skin.bmp")) ||
-      !WriteIco8(DrawIcon(), out.filePath("icon.ico"))) {
+  written = written && WriteIco8(DrawIcon(), out.filePath("icon.ico"));
+  written = written && out.mkpath(QStringLiteral("icons"));
+  for (int size : kIconSizes) {
+    written =
+        written && WritePng(DrawIcon(size), out.filePath(QStringLiteral("icons/%1.png").arg(size)));
+  }
+  written = written && WriteBytes(IconSvg(), out.filePath("icons/scalable.svg"));
+  if (!written) {
     std::fprintf(stderr, "cannot write into %s\n", argv[1]);
     return 1;
   }

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
+#include <QtMath>
 
 #include "bullseye.h"
 #include "close_glyph.h"
@@ -54,20 +55,43 @@ void DrawTextInto(QPainter& painter, const QString& fontFamily, const QString& t
   painter.restore();
 }
 
+// Everything but the close glyph, in skin pixels whatever the painter's scale.
+void DrawOutlines(QPainter& painter, const QString& fontFamily) {
+  DrawTextInto(painter, fontFamily, QStringLiteral("to resize"), kTopText);
+  // Pixel centres sit at half coordinates: the centre of pixel (99, 99) is (99.5, 99.5).
+  DrawBullseye(painter, QPointF(99.5, 99.5), kBullseyeBox.width() / 2.0);
+  DrawTextInto(painter, fontFamily, QStringLiteral("drag files here"), kBottomText);
+}
+
 }  // namespace
 
 QImage DrawSkin(const QString& fontFamily) {
-  QImage skin(200, 200, QImage::Format_RGB32);
+  QImage skin(kSkinSide, kSkinSide, QImage::Format_RGB32);
   skin.fill(Qt::white);
   {
     QPainter painter(&skin);
-    DrawTextInto(painter, fontFamily, QStringLiteral("to resize"), kTopText);
-    // Pixel centres sit at half coordinates: the centre of pixel (99, 99) is (99.5, 99.5).
-    DrawBullseye(painter, QPointF(99.5, 99.5), kBullseyeBox.width() / 2.0);
-    DrawTextInto(painter, fontFamily, QStringLiteral("drag files here"), kBottomText);
+    DrawOutlines(painter, fontFamily);
   }
   DrawCloseGlyph(skin, kCloseGlyph.topLeft());
   return skin;
+}
+
+QImage DrawDenseSkin(const QString& fontFamily, qreal scale) {
+  const int side = qRound(kSkinSide * scale);
+  QImage skin(side, side, QImage::Format_RGB32);
+  skin.fill(Qt::white);
+  {
+    QPainter painter(&skin);
+    painter.scale(scale, scale);
+    DrawOutlines(painter, fontFamily);
+  }
+  DrawCloseGlyphScaled(skin, kCloseGlyph.topLeft(), scale);
+  return skin;
+}
+
+QRect ScaledBox(const QRect& box, qreal scale) {
+  return QRect(QPoint(qFloor(box.left() * scale), qFloor(box.top() * scale)),
+               QPoint(qCeil((box.right() + 1) * scale) - 1, qCeil((box.bottom() + 1) * scale) - 1));
 }
 
 QRect InkBox(const QImage& image, const QRect& area) {

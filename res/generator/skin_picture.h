@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+inline constexpr int kSkinSide = 200;
+
 // Where each element's ink must lie, pixel rows and columns inclusive. The window's close hot
 // spot (x 176-194, y 6-19) is defined around kCloseGlyph.
 inline constexpr QRect kTopText{QPoint(49, 15), QPoint(154, 34)};  // "to resize"
@@ -15,6 +17,14 @@ inline constexpr QRect kCloseGlyph{QPoint(178, 8), QPoint(188, 17)};
 // fontFamily: the typeface registered from its file, so the picture does not depend on the
 // fonts the machine happens to prefer.
 QImage DrawSkin(const QString& fontFamily);
+
+// The same picture drawn for a screen of `scale` device pixels per skin pixel (1.5, 2, 3):
+// round(200 * scale) pixels a side, every element in its box times scale, the text and the
+// bull's-eye drawn from their outlines at that size rather than enlarged from the 1x skin.
+QImage DrawDenseSkin(const QString& fontFamily, qreal scale);
+
+// A box of skin pixels as the device pixels it touches at `scale`.
+QRect ScaledBox(const QRect& box, qreal scale);
 
 // The smallest rectangle holding every non-white pixel of image inside area (null if none).
 QRect InkBox(const QImage& image, const QRect& area);

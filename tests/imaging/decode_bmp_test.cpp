@@ -117,15 +117,15 @@ INSTANTIATE_TEST_SUITE_P(HeadersAndDepths, BmpDepthTest, ::testing::ValuesIn(All
 Bytes Row32(std::initializer_list<std::uint32_t> pixels) {
   Bytes row;
   for (std::uint32_t p : pixels) {
-    row.insert(row.end(), {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8),
-                           static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24)});
+    Append(row, {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8),
+                 static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24)});
   }
   return row;
 }
 Bytes Row16(std::initializer_list<std::uint16_t> pixels) {
   Bytes row;
   for (std::uint16_t p : pixels) {
-    row.insert(row.end(), {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8)});
+    Append(row, {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8)});
   }
   PadRow(row);
   return row;
@@ -372,7 +372,7 @@ TEST(BmpDecoder, TruncatedPixelDataLeavesTheMissingPartWhite) {
   spec.width = 2;
   spec.height = 4;
   for (int row = 0; row < 4; ++row) {  // bottom-up, all red, rows of 6 bytes + 2 padding
-    spec.pixels.insert(spec.pixels.end(), {0, 0, 255, 0, 0, 255, 0, 0});
+    Append(spec.pixels, {0, 0, 255, 0, 0, 255, 0, 0});
   }
   Bytes file = MakeBmp(spec);
   file.resize(file.size() - 8 - 8 - 5);  // the two top rows and the second pixel of row 1

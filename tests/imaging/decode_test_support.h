@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -20,6 +21,12 @@
 namespace decode_test {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Byte by byte rather than vector::insert or assignment of a braced list: GCC 12 at -O3 then
+// reports a memmove past a zero-sized region (stringop-overflow/-overread) that cannot happen.
+inline void Append(Bytes& bytes, std::initializer_list<std::uint8_t> more) {
+  for (std::uint8_t b : more) bytes.push_back(b);
+}
 
 struct Rgb {
   int r = 0;
@@ -80,7 +87,7 @@ inline Loaded LoadBytes(const TempDir& dir, const Bytes& bytes, const std::strin
 // orientation entry.
 inline Bytes ExifWithOrientation(int orientation, bool bigEndian, bool exifHeader) {
   Bytes b;
-  if (exifHeader) b = {'E', 'x', 'i', 'f', 0, 0};
+  if (exifHeader) Append(b, {'E', 'x', 'i', 'f', 0, 0});
   auto u16 = [&](unsigned v) {
     if (bigEndian) {
       b.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -100,9 +107,9 @@ inline Bytes ExifWithOrientation(int orientation, bool bigEndian, bool exifHeade
     }
   };
   if (bigEndian) {
-    b.insert(b.end(), {'M', 'M', 0, 42});
+    Append(b, {'M', 'M', 0, 42});
   } else {
-    b.insert(b.end(), {'I', 'I', 42, 0});
+    Append(b, {'I', 'I', 42, 0});
   }
   u32(8);       // IFD0 right after the header
   u16(1);       // one entry

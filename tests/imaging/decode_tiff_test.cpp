@@ -4,6 +4,7 @@
 #include <tiffio.h>
 
 #include "tests/imaging/decode_fixtures.h"
+#include "tests/support/numbered_name.h"
 
 namespace decode_test {
 namespace {
@@ -185,7 +186,7 @@ TEST(TiffDecoder, ResolutionFollowsTheUnit) {
   for (const Case& c : cases) {
     TiffPage page = RgbPage();
     page.resolution = c.resolution;
-    const std::string path = dir.Path("r" + std::to_string(n++) + ".tif");
+    const std::string path = dir.Path(test_support::NumberedName("r", n++, ".tif"));
     WriteTiff(path, {page});
     Loaded tiff = Load(path);
     ASSERT_EQ(tiff.open, Ok);
@@ -199,7 +200,7 @@ TEST(TiffDecoder, OrientationTagIsReportedAndPixelsStayAsStored) {
   for (std::uint16_t orientation : {1, 3, 4, 6, 8}) {
     TiffPage page = RgbPage();
     page.orientation = orientation;
-    const std::string path = dir.Path("o" + std::to_string(orientation) + ".tif");
+    const std::string path = dir.Path(test_support::NumberedName("o", orientation, ".tif"));
     WriteTiff(path, {page});
     Loaded tiff = Load(path);
     ASSERT_EQ(tiff.open, Ok);

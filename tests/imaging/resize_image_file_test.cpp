@@ -22,6 +22,7 @@
 #include "platform/gdiplus/decode/orientation.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "resize/output_plan.h"
+#include "tests/support/numbered_name.h"
 #include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -262,7 +263,7 @@ TEST_F(ResizeImageFileTest, ExifOrientationIsAppliedForAllEight) {
     };
     const std::array<std::array<int, 3>, 4> stored = {storedQuadrant(0), storedQuadrant(1),
                                                       storedQuadrant(2), storedQuadrant(3)};
-    const fs::path source = dir_ / ("o" + std::to_string(o) + ".jpg");
+    const fs::path source = dir_ / test_support::NumberedName("o", o, ".jpg");
     WriteQuadrantJpeg(source, sw, sh, o, stored);
 
     const Decoded d = DecodeFile(Resize(source, {kUw, kUh, 0}));

@@ -90,6 +90,10 @@ int main(int argc, char** argv) {
   static char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : programName, nullptr};
   static int qtArgc = 1;
   QApplication application(qtArgc, qtArgv);
+#ifdef VELMORA_APP_ID
+  // Wayland's app id, by which the desktop finds the launcher entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_APP_ID));
+#endif
   QApplication::setQuitOnLastWindowClosed(false);
   GdipSetWaitFunction(&WaitKeepingWindowsAlive);
 

@@ -158,6 +158,9 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
     if (QWindow* handle = widget->windowHandle()) {
       handle->setTransientParent(o->widget->windowHandle());
     }
+    // Said to the window manager too (_NET_WM_STATE_MODAL): with the fixed size and the frame
+    // flags of BuildDialog it can offer a close button only, and keep the dialog with its owner.
+    widget->setWindowModality(Qt::WindowModal);
   }
 
   if (Deliver(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTabStop), initParam) != 0 &&

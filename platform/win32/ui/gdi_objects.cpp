@@ -88,8 +88,12 @@ void DrawScaled(QPainter& painter, const QImage& source, Extent fromExtent, Exte
   const bool flipY = (toExtent.height < 0) != (fromExtent.height < 0);
   const QRect from = Normalized(fromExtent);
   const QRect to = Normalized(toExtent);
-  QImage part = source.copy(from);
+  // Extents are logical; a high-density source is cut in its device pixels.
+  const qreal ratio = source.devicePixelRatio();
+  QImage part = source.copy(QRect(qRound(from.x() * ratio), qRound(from.y() * ratio),
+                                  qRound(from.width() * ratio), qRound(from.height() * ratio)));
   if (flipX || flipY) part = part.mirrored(flipX, flipY);
+  part.setDevicePixelRatio(ratio);
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -128,6 +132,11 @@ bool BrushColor(HBRUSH brush, QColor* color) {
   if (b == nullptr || b->hollow) return false;
   *color = b->color;
   return true;
+}
+
+QSize LogicalSize(const QImage& image) {
+  const qreal ratio = image.devicePixelRatio();
+  return QSize(qRound(image.width() / ratio), qRound(image.height() / ratio));
 }
 
 int RegionKind(const QRegion& region) {
@@ -209,9 +218,10 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
   // Held like a device bitmap of the display: 32 bits a pixel, no bits pointer handed out.
   BITMAP record{};
   record.bmType = 0;
-  record.bmWidth = bitmap->image.width();
-  record.bmHeight = bitmap->image.height();
-  record.bmWidthBytes = bitmap->image.width() * 4;
+  const QSize logical = LogicalSize(bitmap->image);
+  record.bmWidth = logical.width();
+  record.bmHeight = logical.height();
+  record.bmWidthBytes = logical.width() * 4;
   record.bmPlanes = 1;
   record.bmBitsPixel = 32;
   record.bmBits = nullptr;

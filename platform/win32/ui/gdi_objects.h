@@ -24,7 +24,9 @@ struct HDC__ {
 namespace win32::ui {
 
 struct Bitmap : HBITMAP__ {
-  QImage image;  // Format_RGB32
+  // Format_RGB32. Its logical size (pixels / devicePixelRatio) is the bitmap's size; a
+  // bitmap loaded for a high-density screen holds more device pixels than that.
+  QImage image;
   HDC selectedInto = nullptr;
 };
 
@@ -66,5 +68,8 @@ bool IsLiveDc(HDC dc);
 bool BrushColor(HBRUSH brush, QColor* color);
 
 int RegionKind(const QRegion& region);
+
+// A bitmap's size as GDI sees it: its image's logical size.
+QSize LogicalSize(const QImage& image);
 
 }  // namespace win32::ui

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -103,6 +104,10 @@ WPARAM VirtualKey(int key) {
 
 }  // namespace
 
+bool ShapesWindows() {
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 bool LeftButtonDown() { return leftButtonDown; }
 QPoint LastPressGlobalPosition() { return lastPressGlobal; }
 
@@ -110,6 +115,10 @@ HostWidget::HostWidget(HWND hwnd) : hwnd_(hwnd) {
   // The window procedure paints every pixel it wants; Qt must not fill in behind it.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
+  // Wayland has no window shapes: there a region only shapes the input. The window gets an
+  // alpha channel instead, cleared to transparent before each paint, so that what the region
+  // leaves out shows the desktop behind it rather than the back buffer's white.
+  if (!ShapesWindows()) setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_InputMethodEnabled, false);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);

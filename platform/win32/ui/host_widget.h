@@ -32,6 +32,10 @@ class HostWidget : public QWidget {
   HWND hwnd_;
 };
 
+// Whether the platform cuts windows to their region's shape (X11: yes; Wayland: no, the
+// region then only shapes the input, and the layer draws the rest transparent).
+bool ShapesWindows();
+
 // The left button as the layer's windows last saw it, for the window-move fallback.
 bool LeftButtonDown();
 QPoint LastPressGlobalPosition();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/win32/ui/gdi_objects.h"
+#include "platform/win32/ui/host_widget.h"
 #include "platform/win32/ui/keep_alive.h"
 #include "platform/win32/ui/window_state.h"
 
@@ -110,10 +111,14 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   if (window->activePaint != nullptr && window->paintDc == nullptr && window->widget) {
     // Beginning validates, as on the platform: what is painted now is no longer invalid.
     const QRegion region = window->activePaint->region();
+    // Where the platform does not cut the window to its region, the painting is cut: what
+    // lies outside stays as transparent as the translucent window was cleared to.
+    QRegion clip = region;
+    if (!ShapesWindows() && !window->widget->mask().isEmpty()) clip &= window->widget->mask();
     dc->ownedPainter = std::make_unique<QPainter>(window->lastFrame.Canvas(*window->widget));
     dc->painter = dc->ownedPainter.get();
-    dc->painter->setClipRegion(region);
-    dc->clip = region;
+    dc->painter->setClipRegion(clip);
+    dc->clip = clip;
     window->paintDc = dc;
     window->paintBegun = true;
     window->invalid -= region;

@@ -2,9 +2,11 @@
 #include "platform/win32/ui/resources.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <map>
 
+#include "platform/win32/dense_bitmaps.h"
 #include "platform/win32/resource_table.h"
 #include "platform/win32/ui/dib.h"
 #include "platform/win32/ui/gdi_objects.h"
@@ -71,6 +73,43 @@ QIcon IconFromIco(const unsigned char* data, std::size_t size) {
   return icon;
 }
 
+// Of the bitmap's denser drawings, the one for a screen of `ratio` device pixels per pixel:
+// the least dense that is still at least as dense as the screen, or else the densest.
+const resources::DenseBitmap* DenseDrawingFor(unsigned id, qreal ratio) {
+  const resources::DenseBitmap* best = nullptr;
+  for (std::size_t i = 0; i < resources::kDenseBitmapCount; ++i) {
+    const resources::DenseBitmap& dense = resources::kDenseBitmaps[i];
+    if (dense.id != id) continue;
+    const bool fits = dense.scale >= ratio;
+    const bool bestFits = best != nullptr && best->scale >= ratio;
+    if (best == nullptr || (fits && (!bestFits || dense.scale < best->scale)) ||
+        (!fits && !bestFits && dense.scale > best->scale)) {
+      best = &dense;
+    }
+  }
+  return best;
+}
+
+// On a high-density screen the bitmap holds the device pixels of a denser drawing, with the
+// resource's size as its logical size (QImage's device pixel ratio), so that the window
+// shows it crisp where a plain enlargement would double every pixel. Without a fitting
+// drawing, or on a screen of ratio 1, the resource's own pixels stay.
+QImage ForScreenDensity(unsigned id, QImage image) {
+  const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+  if (ratio <= 1.0) return image;
+  const resources::DenseBitmap* dense = DenseDrawingFor(id, ratio);
+  if (dense == nullptr) return image;
+  QImage denser;
+  const QSize expected(qRound(image.width() * dense->scale), qRound(image.height() * dense->scale));
+  if (!denser.loadFromData(dense->data, static_cast<int>(dense->size), "PNG") ||
+      denser.size() != expected) {
+    return image;
+  }
+  denser = denser.convertToFormat(QImage::Format_RGB32);
+  denser.setDevicePixelRatio(dense->scale);
+  return denser;
+}
+
 }  // namespace
 
 HINSTANCE ProgramModule() { return &programModule; }
@@ -102,7 +141,7 @@ HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name) {
   QImage image = DecodePackedDib(entry->data, entry->size);
   if (image.isNull()) return nullptr;
   auto* bitmap = NewObject<Bitmap>();
-  bitmap->image = std::move(image);
+  bitmap->image = ForScreenDensity(entry->id, std::move(image));
   return bitmap;
 }
 

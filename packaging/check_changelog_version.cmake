@@ -1,0 +1,9 @@
+# cmake -DCHANGELOG=debian/changelog -DVERSION=x.y.z -P check_changelog_version.cmake
+# The package's version is the project's: its newest changelog entry must name it.
+file(STRINGS ${CHANGELOG} first LIMIT_COUNT 1)
+if(NOT first MATCHES "^velmora \\(([^)]+)\\)")
+  message(FATAL_ERROR "${CHANGELOG}: first line is not a velmora entry: ${first}")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
+  message(FATAL_ERROR "${CHANGELOG} is at ${CMAKE_MATCH_1}, project(VERSION) at ${VERSION}")
+endif()

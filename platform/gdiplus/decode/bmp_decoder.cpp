@@ -107,16 +107,7 @@ class BmpDecoder final : public Decoder {
       return status;
     }
     const bool any = DecodeBmpRle(file_, layout_, image);
-    if (const Status status = sink.Begin(layout_.width, layout_.height, 1); status != Ok) {
-      return status;
-    }
-    for (std::uint32_t y = 0; y < layout_.height; ++y) {
-      std::uint8_t* out = sink.Next(1);
-      if (out == nullptr) break;
-      std::memcpy(out, image.row(y), image.stride());
-      sink.Commit(any);
-    }
-    return Ok;
+    return DeliverWhole(sink, image, any);
   }
 
   void ConvertRow(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) const {

@@ -1,6 +1,7 @@
 // What every decoder's rows go through: a check that the decoder kept its side of the
 // RowSink contract, white padding below what it delivered, and the whole-image form.
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -89,6 +90,19 @@ class ImageSink final : public RowSink {
 };
 
 }  // namespace
+
+Status DeliverWhole(RowSink& sink, const RgbImage& image, bool decoded) {
+  if (const Status status = sink.Begin(image.width, image.height, 1); status != Ok) {
+    return status;
+  }
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    std::uint8_t* out = sink.Next(1);
+    if (out == nullptr) break;
+    std::memcpy(out, image.row(y), image.stride());
+    sink.Commit(decoded);
+  }
+  return Ok;
+}
 
 Status Decoder::Decode(RowSink& sink, std::uint32_t minWidth, std::uint32_t minHeight) {
   CheckedSink checked(sink);

@@ -177,16 +177,7 @@ class GifDecoder final : public Decoder {
         if (y < info_.height) PaintLine(line.data(), image.row(y));  // later passes still read
       }
     }
-    if (const Status status = sink.Begin(info_.width, info_.height, 1); status != Ok) {
-      return status;
-    }
-    for (std::uint32_t y = 0; y < info_.height; ++y) {
-      std::uint8_t* out = sink.Next(1);
-      if (out == nullptr) break;
-      std::memcpy(out, image.row(y), image.stride());
-      sink.Commit(rowsRead > 0);
-    }
-    return Ok;
+    return DeliverWhole(sink, image, rowsRead > 0);
   }
 
   SourceFile file_;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/rgb_image.h"
 
 namespace gdiplus {
 
@@ -37,5 +38,9 @@ inline void FillWhite(std::uint8_t* rows, std::uint32_t count, std::size_t strid
                       std::size_t rowBytes) {
   for (std::uint32_t r = 0; r < count; ++r) std::memset(rows + r * stride, 0xFF, rowBytes);
 }
+
+// Hands a whole decoded image to the sink, row by row, for formats that cannot give rows in
+// order (interlaced, run-length coded): `decoded` says whether any of it came from the file.
+Status DeliverWhole(RowSink& sink, const RgbImage& image, bool decoded);
 
 }  // namespace gdiplus

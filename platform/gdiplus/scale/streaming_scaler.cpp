@@ -5,21 +5,10 @@
 
 #include "platform/gdiplus/scale/mirrored_rows.h"
 #include "platform/gdiplus/scale/passes_hwy.h"
+#include "platform/gdiplus/scale/visible_span.h"
 
 namespace gdiplus::scale {
 namespace {
-
-struct Span {
-  std::uint32_t begin = 0;
-  std::uint32_t end = 0;
-  bool empty() const { return begin >= end; }
-};
-Span Visible(std::int64_t offset, std::uint32_t size, std::uint32_t limit) {
-  const std::int64_t begin = std::max<std::int64_t>(0, -offset);
-  const std::int64_t end = std::min<std::int64_t>(size, static_cast<std::int64_t>(limit) - offset);
-  if (begin >= end) return {};
-  return {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
-}
 
 Coefficients Table(std::uint32_t inSize, std::uint32_t outSize, bool mirrored) {
   Coefficients table = BuildCoefficients(inSize, outSize, 0, outSize);

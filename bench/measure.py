@@ -134,7 +134,7 @@ def measure_case(name, label, sources, rounds, tools, work):
     for tool in TOOLS:
         kib, rc, written, printed, said = peak_rss(described[tool], work, tool, files)
         case["tools"][tool] = {"rss_kib": kib, "ok": rc == 0 and written, "times": [],
-                               "said": said[0] if said and rc != 0 else ""}
+                               "said": said[0].replace(folder + "/", "") if said else ""}
         if tool == "floor":
             case["floor_detail"] = sorted(set(line.split(": ", 1)[1]
                                               for line in printed.splitlines()))

@@ -74,9 +74,9 @@ def commands(bench, floor, pillow, ext, files):
     return {
         "velmora": [bench, "800", "800", "1"] + files,
         "floor": [floor] + files,
-        "vipsthumbnail": ["vipsthumbnail", "--size", BOX, "-o",
+        # The peers are Debian's own, by path: nothing else on PATH may stand in for them.
+        "vipsthumbnail": ["/usr/bin/vipsthumbnail", "--size", BOX, "-o",
                           f"%s_vips.{ext}{VIPS_OPTIONS.get(ext, '')}"] + files,
-        # Debian's own, by path: nothing else on PATH may stand in for them.
         "imagemagick": magick("/usr/bin/convert", "_im"),
         "graphicsmagick": magick("/usr/bin/gm convert", "_gm"),
         "pillow": ["/usr/bin/python3", pillow, ext] + files,

@@ -40,22 +40,27 @@ SUFFIXES = {"velmora": "_resized", "vipsthumbnail": "_vips", "imagemagick": "_im
 TOOLS = ["velmora", "floor", "vipsthumbnail", "imagemagick", "graphicsmagick", "pillow"]
 
 
+# Timed rounds per case. The GIF and the panorama are where the peers take seconds per file.
+ROUNDS = 5
+FEWER_ROUNDS = {"source.gif": 3, "panorama.png": 2}
+
+
 def cases(corpus, quick):
     """(name, label, sources, rounds): the single big files first, then the batches."""
-    big_rounds, rounds = (1, 1) if quick else (2, 5)
     photos = sorted(f for f in os.listdir(corpus) if f.startswith("photo") and f.endswith(".jpg"))
+    batch = os.path.join(corpus, "batch")
     single = [("jpg", "JPEG q90"), ("png", "PNG"), ("tif", "TIFF LZW"), ("bmp", "BMP"),
               ("gif", "GIF")]
-    for ext, kind in single:
-        yield (f"source.{ext}", f"6000x4000 {kind}", [os.path.join(corpus, f"source.{ext}")],
-               rounds if ext != "gif" or quick else 3)
-    yield ("panorama.png", "20000x20000 PNG", [os.path.join(corpus, "panorama.png")], big_rounds)
-    batch = [os.path.join(corpus, f) for f in photos + ["portrait.jpg"]]
-    yield ("batch.jpg", f"batch: {len(batch)} JPEG 4000x3000", batch, rounds)
+    found = [(f"source.{ext}", f"6000x4000 {kind}", [os.path.join(corpus, f"source.{ext}")])
+             for ext, kind in single]
+    found.append(("panorama.png", "20000x20000 PNG", [os.path.join(corpus, "panorama.png")]))
+    jpegs = [os.path.join(corpus, f) for f in photos + ["portrait.jpg"]]
+    found.append(("batch.jpg", f"batch: {len(jpegs)} JPEG 4000x3000", jpegs))
     for ext, kind in single[1:4]:
-        files = sorted(os.path.join(corpus, "batch", f)
-                       for f in os.listdir(os.path.join(corpus, "batch")) if f.endswith(ext))
-        yield (f"batch.{ext}", f"batch: {len(files)} {kind} 4000x3000", files, rounds)
+        files = sorted(os.path.join(batch, f) for f in os.listdir(batch) if f.endswith(ext))
+        found.append((f"batch.{ext}", f"batch: {len(files)} {kind} 4000x3000", files))
+    for name, label, sources in found:
+        yield name, label, sources, 1 if quick else FEWER_ROUNDS.get(name, ROUNDS)
 
 
 def commands(bench, floor, pillow, ext, files):
@@ -69,9 +74,9 @@ def commands(bench, floor, pillow, ext, files):
     return {
         "velmora": [bench, "800", "800", "1"] + files,
         "floor": [floor] + files,
-        "vipsthumbnail": ["vipsthumbnail", "--size", BOX, "-o",
+        # The peers are Debian's own, by path: nothing else on PATH may stand in for them.
+        "vipsthumbnail": ["/usr/bin/vipsthumbnail", "--size", BOX, "-o",
                           f"%s_vips.{ext}{VIPS_OPTIONS.get(ext, '')}"] + files,
-        # Debian's own, by path: nothing else on PATH may stand in for them.
         "imagemagick": magick("/usr/bin/convert", "_im"),
         "graphicsmagick": magick("/usr/bin/gm convert", "_gm"),
         "pillow": ["/usr/bin/python3", pillow, ext] + files,
@@ -96,7 +101,7 @@ def peak_rss(command, work, tool, files):
     with open(report) as f:
         kib = int(f.read().split()[-1])
     written = all(os.path.exists(out) for out in outputs(tool, files))
-    return kib, run.returncode, written, run.stdout, run.stderr.strip().splitlines()[-1:]
+    return kib, run.returncode, written, run.stdout, run.stderr.strip().splitlines()[:1]
 
 
 def timed_round(cmds, order, work):
@@ -129,7 +134,7 @@ def measure_case(name, label, sources, rounds, tools, work):
     for tool in TOOLS:
         kib, rc, written, printed, said = peak_rss(described[tool], work, tool, files)
         case["tools"][tool] = {"rss_kib": kib, "ok": rc == 0 and written, "times": [],
-                               "said": said[0] if said and rc != 0 else ""}
+                               "said": said[0].replace(folder + "/", "") if said else ""}
         if tool == "floor":
             case["floor_detail"] = sorted(set(line.split(": ", 1)[1]
                                               for line in printed.splitlines()))
@@ -141,6 +146,26 @@ def measure_case(name, label, sources, rounds, tools, work):
     return case
 
 
+# Debian packages whose versions the table names: the peers and the floor's codecs.
+PACKAGES = ["libvips-tools", "imagemagick", "graphicsmagick", "python3-pil", "libjpeg62-turbo",
+            "libspng0", "libtiff6", "libgif7"]
+
+
+def versions():
+    listed = subprocess.run(["dpkg-query", "-W", "-f", "${Package} ${Version}\\n"] + PACKAGES,
+                            capture_output=True, text=True).stdout
+    return dict(line.split(" ", 1) for line in listed.splitlines() if " " in line)
+
+
+def magick_policy():
+    """ImageMagick's resource caps, which decide what it refuses (its message does not say)."""
+    listed = subprocess.run(["/usr/bin/convert", "-list", "resource"], capture_output=True,
+                            text=True).stdout
+    caps = [line.split(":", 1) for line in listed.splitlines() if ":" in line]
+    return ", ".join(f"{k.strip().lower()} {v.strip()}" for k, v in caps
+                     if k.strip() in ("Width", "Height", "Area", "Memory"))
+
+
 def main():
     bench, floor, corpus, work, out = sys.argv[1:6]
     quick = "--quick" in sys.argv[6:]
@@ -149,7 +174,8 @@ def main():
         f.write(PILLOW)
     tools = {"bench": bench, "floor": floor, "pillow": pillow}
     results = {"quick": quick, "nproc": len(os.sched_getaffinity(0)),
-               "load_start": os.getloadavg()[0], "cases": []}
+               "load_start": os.getloadavg()[0], "versions": versions(),
+               "magick_policy": magick_policy(), "cases": []}
     for name, label, sources, rounds in cases(corpus, quick):
         print(f"measuring {label} ({rounds} round{'s' if rounds > 1 else ''})",
               file=sys.stderr, flush=True)

@@ -54,14 +54,17 @@ def row(case):
 def main():
     results = json.load(open(sys.argv[1]))
     commit = sys.argv[2]
-    rounds = sorted({len(c["tools"]["velmora"]["times"]) for c in results["cases"]}, reverse=True)
+    counts = [len(c["tools"]["velmora"]["times"]) for c in results["cases"]]
+    usual = max(set(counts), key=counts.count)
+    fewer = [f"{n} for {c['label']}" for n, c in zip(counts, results["cases"]) if n != usual]
+    rounds = f"{usual} round{'s' if usual > 1 else ''}" + (f" ({', '.join(fewer)})" if fewer else "")
     print(f"Vel Mora benchmark, commit {commit}: every tool makes an 800 x 800-bounded copy "
           f"(ratio kept) in the source's format.")
     print(f"Machine: {results['nproc']} cores (nproc); load average {results['load_start']:.1f} "
           f"at the start, {results.get('load_end', 0):.1f} at the end.")
-    print(f"Each cell: median seconds per file over {' or '.join(map(str, rounds))} interleaved "
-          f"round(s) after a warm-up · peak RSS (GNU time). Ratios: median of per-round ratios, "
-          f"below 1 is faster.")
+    print("Versions: " + ", ".join(f"{k} {v}" for k, v in sorted(results["versions"].items())))
+    print(f"Each cell: median seconds per file over {rounds}, interleaved, after a warm-up · "
+          f"peak RSS (GNU time). Ratios: median of per-round ratios, below 1 is faster.")
     print()
     header = ["source", "Vel Mora", "floor", "ours / floor"] + list(PEERS.values()) + \
              ["ours / best peer"]
@@ -79,7 +82,10 @@ def main():
         for name, tool in case["tools"].items():
             misses = sum(t is None for t in tool["times"])
             if not tool["ok"]:
-                failed.append(f"{name} on {case['label']} ({tool.get('said') or 'no copy'})")
+                said = tool.get("said") or "no copy"
+                if name == "imagemagick":
+                    said += f"; its resource policy: {results['magick_policy']}"
+                failed.append(f"{name} on {case['label']} ({said})")
             elif misses:
                 failed.append(f"{name} on {case['label']} in {misses} round(s)")
     if failed:

@@ -6,7 +6,7 @@
 #   bench/run_bench.sh [--quick] [BUILD_DIR] [CORPUS_DIR]
 # --quick: one timed round per source instead of five (three for the GIF, two for the
 # panorama), to check that everything runs (about four minutes). The default run takes about
-# nine; making the corpus, once, two more.
+# eight; making the corpus, once, two more.
 set -euo pipefail
 quick=()
 if [ "${1:-}" = "--quick" ]; then quick=(--quick); shift; fi

@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test test-sanitize clean
 
 all: build
 
@@ -23,6 +23,11 @@ run: build
 # openbox for the run and stops them afterwards.
 test: build
 	scripts/with-display.sh ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# The suite again under AddressSanitizer and UndefinedBehaviorSanitizer, leaks included, in a
+# build folder of its own.
+test-sanitize: deps
+	JOBS=$(JOBS) scripts/test-sanitize.sh build-sanitize
 
 clean:
 	rm -rf $(BUILD)

@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize clean
+.PHONY: all deps configure build run test test-sanitize fuzz clean
 
 all: build
 
@@ -28,6 +28,12 @@ test: build
 # build folder of its own.
 test-sanitize: deps
 	JOBS=$(JOBS) scripts/test-sanitize.sh build-sanitize
+
+# Every fuzz target for SECONDS each, on every core, built with clang in build-fuzz; what adds
+# coverage is merged into fuzz/corpus/ (fuzz/README.md).
+SECONDS ?= 60
+fuzz:
+	scripts/fuzz.sh $(SECONDS)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,8 +1,8 @@
-// The calls one dropped file goes through, on any input: load, size, draw at high-quality
-// bicubic, save with each of the five encoders. The first three bytes are the settings a user
-// could type (width, height, ratio kept or not, all small), the rest is the file, written to a
-// private folder. Every save either succeeds with a file that decodes at the target's size or
-// fails with nothing written; nothing else is ever left in the folder.
+// The calls one dropped file goes through, on any input: load, size, the source's resolution
+// handed on, draw at high-quality bicubic, save with each of the five encoders. The first three
+// bytes are the settings a user could type (width, height, ratio kept or not, all small), the rest
+// is the file, written to a private folder. Every save either succeeds with a file that decodes at
+// the target's size or fails with nothing written; nothing else is ever left in the folder.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -84,6 +84,11 @@ void Run(Library& library, const ResizeSettings& settings, const fs::path& input
     GdipCreateBitmapFromScan0(target.width, target.height, 0, PixelFormat24bppRGB, nullptr,
                               &bitmap);
     if (bitmap != nullptr) {
+      REAL dpiX = 0;
+      REAL dpiY = 0;
+      GdipGetImageHorizontalResolution(source, &dpiX);
+      GdipGetImageVerticalResolution(source, &dpiY);
+      GdipBitmapSetResolution(bitmap, dpiX, dpiY);
       GpGraphics* graphics = nullptr;
       if (GdipGetImageGraphicsContext(bitmap, &graphics) == Ok) {
         GdipSetInterpolationMode(graphics, InterpolationModeHighQualityBicubic);

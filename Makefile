@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test format-check format deb clean
+.PHONY: all deps configure build run test test-sanitize fuzz format-check format deb clean
 
 all: build
 
@@ -38,6 +38,17 @@ format: deps
 deb: deps
 	scripts/install-deps.sh packaging/packages.txt
 	scripts/build-deb.sh $(BUILD)/deb $(JOBS)
+
+# The suite again under AddressSanitizer and UndefinedBehaviorSanitizer, leaks included, in a
+# build folder of its own.
+test-sanitize: deps
+	JOBS=$(JOBS) scripts/test-sanitize.sh build-sanitize
+
+# Every fuzz target for SECONDS each, on every core, built with clang in build-fuzz; what adds
+# coverage is merged into fuzz/corpus/ (fuzz/README.md).
+SECONDS ?= 60
+fuzz:
+	scripts/fuzz.sh $(SECONDS)
 
 clean:
 	rm -rf $(BUILD)

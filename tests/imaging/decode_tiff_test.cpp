@@ -258,7 +258,7 @@ TEST(TiffDecoder, TruncatedStripsKeepTheRowsBeforeTheCut) {
   ASSERT_EQ(whole.decode, Ok);
   EXPECT_EQ(PixelAt(whole.image, 3, 7), (Rgb{70, 70, 70}));
 
-  file.resize(file.size() - 8 * 3 - 4);  // rows 4 (half of it) to 7 are gone
+  file.erase(file.end() - (8 * 3 + 4), file.end());  // rows 4 (half of it) to 7 are gone
   Loaded cut = LoadBytes(dir, file, "cut.tif");
   ASSERT_EQ(cut.open, Ok);
   ASSERT_EQ(cut.decode, Ok);

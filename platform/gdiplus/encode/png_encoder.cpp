@@ -66,7 +66,9 @@ Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink) {
   if (image.width == 0 || image.height == 0) return InvalidParameter;
   if (image.width > 0x7FFFFFFFu || image.height > 0x7FFFFFFFu) return ValueOverflow;
   const std::size_t limit = SIZE_MAX / 2;
-  if (image.width > (limit - 1) / png::kBytesPerPixel) return ValueOverflow;
+  // Only a 32-bit size_t can overflow here; widened so that 64-bit builds do not see a
+  // comparison that is always false.
+  if (std::uint64_t{image.width} > (limit - 1) / png::kBytesPerPixel) return ValueOverflow;
   const std::size_t stride = image.stride();
   if (image.height > limit / (stride + 1)) return ValueOverflow;
   if (image.pixels.size() < stride * image.height) return GenericError;

@@ -17,7 +17,9 @@ template <typename Op>
 void ForEachByte(std::size_t from, std::size_t length, Op op) {
   std::size_t i = from;
   for (; i + kBlock <= length; i += kBlock) {
+#if !defined(__clang__)  // clang vectorises the block unasked, and knows no GCC pragma
 #pragma GCC ivdep
+#endif
     for (std::size_t k = 0; k < kBlock; ++k) op(i + k);
   }
   for (; i < length; ++i) op(i);

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <map>
+#include <memory>
 
 #include "platform/win32/dense_bitmaps.h"
 #include "platform/win32/resource_table.h"
@@ -16,9 +17,13 @@ namespace {
 
 HINSTANCE__ programModule;
 
-// Loaded icons are shared, as the platform's are: one object per resource, never freed.
-std::map<unsigned, HICON__*>& IconCache() {
-  static std::map<unsigned, HICON__*> icons;
+// Loaded icons and cursors are shared, as the platform's are: one object per resource, which
+// the program never destroys. The caches own them, so they go when the process ends and a
+// leak check at exit sees nothing of ours.
+using SharedObjects = std::map<unsigned, std::unique_ptr<HICON__>>;
+
+SharedObjects& IconCache() {
+  static SharedObjects icons;
   return icons;
 }
 
@@ -35,13 +40,13 @@ constexpr SystemCursor kSystemCursors[] = {
 };
 
 HICON__* CursorObject(Qt::CursorShape shape) {
-  static std::map<Qt::CursorShape, HICON__*> cursors;
-  HICON__*& cursor = cursors[shape];
+  static SharedObjects cursors;
+  std::unique_ptr<HICON__>& cursor = cursors[static_cast<unsigned>(shape)];
   if (cursor == nullptr) {
-    cursor = new HICON__();
+    cursor = std::make_unique<HICON__>();
     cursor->cursor = shape;
   }
-  return cursor;
+  return cursor.get();
 }
 
 const resources::Entry* FindResource(HINSTANCE instance, LPCSTR name, unsigned type) {
@@ -117,7 +122,7 @@ HINSTANCE ProgramModule() { return &programModule; }
 const HICON__* IconObject(HICON icon) {
   if (icon == nullptr) return nullptr;
   for (const auto& [id, cached] : IconCache()) {
-    if (cached == icon) return cached;
+    if (cached.get() == icon) return cached.get();
   }
   for (const SystemCursor& c : kSystemCursors) {
     if (CursorObject(c.shape) == icon) return icon;
@@ -149,17 +154,17 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
   const win32::resources::Entry* entry =
       FindResource(instance, name, win32::resources::kTypeGroupIcon);
   if (entry == nullptr) return nullptr;
-  HICON__*& cached = IconCache()[entry->id];
+  std::unique_ptr<HICON__>& cached = IconCache()[entry->id];
   if (cached == nullptr) {
     QIcon icon = IconFromIco(entry->data, entry->size);
     if (icon.isNull()) {
       IconCache().erase(entry->id);
       return nullptr;
     }
-    cached = new HICON__();
+    cached = std::make_unique<HICON__>();
     cached->icon = std::move(icon);
   }
-  return cached;
+  return cached.get();
 }
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {

@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""Valid files of every variant the decoders read, as seed inputs for each fuzz target.
+
+    fuzz/make_seeds.py OUT_DIR
+
+Images come from ImageMagick (`convert`), EXIF blocks and the EXIF-carrying JPEG and PNG files
+are put together here. OUT_DIR/<target>/ gets each file behind the control bytes the target
+reads first (fuzz_input.h, fuzz_pipeline.cpp). scripts/fuzz.sh --seed merges them into
+fuzz/corpus/ with libFuzzer's -merge=1, which keeps only inputs that add coverage.
+"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+SIZE = "37x23"  # odd sides, so that every scale and turn has a remainder to get wrong
+BIG = "320x200"  # enough for every JPEG DCT scale down to 1/8
+
+PICTURE = ["-seed", "7", "plasma:"]
+ALPHA = ["(", "-size", SIZE, "gradient:white-black", ")", "-alpha", "off",
+         "-compose", "CopyOpacity", "-composite"]
+
+# name: convert arguments after the picture; the output name's extension picks the coder.
+IMAGES = {
+    "png": {
+        "grey1.png": ["-colorspace", "Gray", "-depth", "1", "PNG8:{}"],
+        "grey8.png": ["-colorspace", "Gray", "-define", "png:color-type=0", "{}"],
+        "grey16.png": ["-colorspace", "Gray", "-depth", "16", "-define", "png:color-type=0", "{}"],
+        "grey_alpha.png": ALPHA + ["-colorspace", "Gray", "-define", "png:color-type=4", "{}"],
+        "palette.png": ["-colors", "30", "PNG8:{}"],
+        "palette_trns.png": ALPHA + ["-colors", "30", "PNG8:{}"],
+        "rgb8.png": ["PNG24:{}"],
+        "rgba8.png": ALPHA + ["PNG32:{}"],
+        "rgb16.png": ["-depth", "16", "PNG48:{}"],
+        "rgba16.png": ALPHA + ["-depth", "16", "PNG64:{}"],
+        "adam7.png": ["-interlace", "PNG", "PNG24:{}"],
+        "adam7_alpha.png": ALPHA + ["-interlace", "PNG", "PNG32:{}"],
+        "phys_dpi.png": ["-units", "PixelsPerInch", "-density", "300", "PNG24:{}"],
+    },
+    "jpeg": {
+        "yuv420.jpg": ["-sampling-factor", "2x2", "-quality", "80", "{}"],
+        "yuv422.jpg": ["-sampling-factor", "2x1", "-quality", "80", "{}"],
+        "yuv444.jpg": ["-sampling-factor", "1x1", "-quality", "80", "{}"],
+        "grey.jpg": ["-colorspace", "Gray", "{}"],
+        "progressive.jpg": ["-interlace", "JPEG", "{}"],
+        "cmyk.jpg": ["-colorspace", "CMYK", "{}"],
+        "restarts.jpg": ["-define", "jpeg:restart-interval=1", "{}"],
+        "jfif_dpi.jpg": ["-units", "PixelsPerInch", "-density", "72", "{}"],
+        "jfif_dpcm.jpg": ["-units", "PixelsPerCentimeter", "-density", "40", "{}"],
+    },
+    "gif": {
+        "plain.gif": ["-colors", "64", "{}"],
+        "two_colours.gif": ["-monochrome", "{}"],
+        "interlaced.gif": ["-interlace", "GIF", "{}"],
+        "transparent.gif": ALPHA + ["-colors", "32", "{}"],
+    },
+    "tiff": {
+        "none.tif": ["-compress", "None", "{}"],
+        "lzw.tif": ["-compress", "LZW", "{}"],
+        "lzw_predictor.tif": ["-compress", "LZW", "-define", "tiff:predictor=2", "{}"],
+        "deflate.tif": ["-compress", "Zip", "{}"],
+        "packbits.tif": ["-compress", "RLE", "{}"],
+        "jpeg.tif": ["-compress", "JPEG", "{}"],
+        "tiled.tif": ["-define", "tiff:tile-geometry=16x16", "-compress", "LZW", "{}"],
+        "row_strips.tif": ["-define", "tiff:rows-per-strip=1", "{}"],
+        "group4.tif": ["-monochrome", "-compress", "Group4", "{}"],
+        "fax3.tif": ["-monochrome", "-compress", "Fax", "{}"],
+        "grey16.tif": ["-colorspace", "Gray", "-depth", "16", "{}"],
+        "palette.tif": ["-colors", "16", "-type", "Palette", "{}"],
+        "rgba.tif": ALPHA + ["{}"],
+        "cmyk.tif": ["-colorspace", "CMYK", "{}"],
+        "big_endian.tif": ["-endian", "MSB", "{}"],
+        "orient_righttop.tif": ["-orient", "RightTop", "{}"],
+        "orient_bottomleft.tif": ["-orient", "BottomLeft", "{}"],
+        "resolution_cm.tif": ["-units", "PixelsPerCentimeter", "-density", "50", "{}"],
+    },
+    "bmp": {
+        "rgb24.bmp": ["BMP3:{}"],
+        "core_os2.bmp": ["BMP2:{}"],
+        "rgba32_v5.bmp": ALPHA + ["BMP:{}"],
+        "palette8.bmp": ["-colors", "200", "-type", "Palette", "BMP3:{}"],
+        "palette4.bmp": ["-colors", "16", "-type", "Palette", "BMP3:{}"],
+        "mono1.bmp": ["-monochrome", "BMP3:{}"],
+        "rle8.bmp": ["-colors", "200", "-type", "Palette", "-compress", "RLE", "BMP3:{}"],
+        "rgb565.bmp": ["-define", "bmp:subtype=RGB565", "BMP:{}"],
+        "density.bmp": ["-units", "PixelsPerCentimeter", "-density", "40", "BMP3:{}"],
+    },
+}
+
+
+def convert(size, args, out):
+    subprocess.run(["convert", "-size", size] + PICTURE +
+                   [a.format(out) for a in args], check=True)
+
+
+def exif_block(order, orientation, dpi=None):
+    """IFD0 with the orientation and, if given, the resolution in inches."""
+    e = "<" if order == b"II" else ">"
+    entries = [(0x0112, 3, 1, struct.pack(e + "HH", orientation, 0))]
+    extra = b""
+    if dpi is not None:
+        base = 8 + 2 + 12 * 4 + 4
+        entries.append((0x011A, 5, 1, struct.pack(e + "I", base)))
+        entries.append((0x011B, 5, 1, struct.pack(e + "I", base + 8)))
+        entries.append((0x0128, 3, 1, struct.pack(e + "HH", 2, 0)))
+        extra = struct.pack(e + "IIII", dpi, 1, dpi, 1)
+    head = order + struct.pack(e + "HI", 42, 8) + struct.pack(e + "H", len(entries))
+    body = b"".join(struct.pack(e + "HHI", t, k, n) + v for t, k, n, v in entries)
+    return head + body + struct.pack(e + "I", 0) + extra
+
+
+def with_jpeg_exif(jpeg, exif):
+    payload = b"Exif\0\0" + exif
+    return jpeg[:2] + b"\xFF\xE1" + struct.pack(">H", len(payload) + 2) + payload + jpeg[2:]
+
+
+def with_png_exif(png, exif):
+    chunk = b"eXIf" + exif
+    body = struct.pack(">I", len(exif)) + chunk + struct.pack(">I", zlib.crc32(chunk))
+    return png[:33] + body + png[33:]  # right after IHDR
+
+
+def files_by_format(work):
+    found = {}
+    for fmt, variants in IMAGES.items():
+        found[fmt] = []
+        for name, args in variants.items():
+            out = os.path.join(work, name)
+            convert(SIZE, args, out)
+            found[fmt].append((name, open(out, "rb").read()))
+    big = os.path.join(work, "big.jpg")
+    convert(BIG, ["-quality", "30", "{}"], big)
+    found["jpeg"].append(("big.jpg", open(big, "rb").read()))
+    anim = os.path.join(work, "frames.gif")
+    subprocess.run(["convert", "-size", "30x20", "xc:red", "(", "-size", "10x8", "xc:blue",
+                    "-repage", "+25+15", ")", "-loop", "0", anim], check=True)
+    found["gif"].append(("frames.gif", open(anim, "rb").read()))
+    pages = os.path.join(work, "pages.tif")
+    subprocess.run(["convert", "-size", "20x10", "xc:red", "-size", "10x20", "xc:blue", pages],
+                   check=True)
+    found["tiff"].append(("pages.tif", open(pages, "rb").read()))
+
+    jpeg = dict(found["jpeg"])["yuv420.jpg"]
+    png = dict(found["png"])["rgb8.png"]
+    for orientation in range(1, 9):
+        order = b"II" if orientation % 2 else b"MM"
+        block = exif_block(order, orientation, 300 if orientation == 6 else None)
+        found["jpeg"].append((f"exif{orientation}.jpg", with_jpeg_exif(jpeg, block)))
+        found["png"].append((f"exif{orientation}.png", with_png_exif(png, block)))
+    found["exif"] = [(f"o{o}_{order.decode()}", exif_block(order, o, dpi))
+                     for o in range(0, 10) for order in (b"II", b"MM")
+                     for dpi in ((None, 240) if o == 6 else (None,))]
+    found["exif"].append(("app1_header", b"Exif\0\0" + exif_block(b"II", 3, 96)))
+    return found
+
+
+# The control bytes in front: two decode requests (full size; smallest; 1/3 and 1/8; the
+# same request twice, which must give the same pixels), or a target size and ratio flag.
+DECODER_PREFIXES = [b"\x00\x00", b"\x80\x80", b"\x02\x07", b"\x01\x01"]
+PIPELINE_PREFIXES = [b"\x1f\x1f\x01", b"\x08\x3f\x00", b"\x00\x00\x01"]
+
+
+def write(out, target, name, data):
+    folder = os.path.join(out, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def main():
+    out = sys.argv[1]
+    with tempfile.TemporaryDirectory() as work:
+        found = files_by_format(work)
+    for fmt, files in found.items():
+        for name, data in files:
+            if fmt == "exif":
+                write(out, "fuzz_exif", name, data)
+                continue
+            for i, prefix in enumerate(DECODER_PREFIXES):
+                write(out, f"fuzz_{fmt}", f"{name}.{i}", prefix + data)
+            for i, prefix in enumerate(PIPELINE_PREFIXES):
+                write(out, "fuzz_pipeline", f"{name}.{i}", prefix + data)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The whole test suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer in
+# a build folder of its own: any memory error, undefined behaviour or leak fails the test that
+# caused it (a leak turns the test program's exit status into a failure).
+#
+#   scripts/test-sanitize.sh [BUILD_DIR]      (default build-sanitize; `make test-sanitize`)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-sanitize}
+jobs=${JOBS:-$(nproc)}
+
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+cmake -S . -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags"
+cmake --build "$build" -j"$jobs"
+
+# The tools the build runs (the resource compiler) are sanitized too; the options below are
+# for the tests, the program the end-to-end tests start and everything they spawn.
+export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0
+scripts/with-display.sh ctest --test-dir "$build" --output-on-failure -j"$jobs"

@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Writes the hostile inputs of this folder that were made on purpose rather than found:
+decompression bombs, absurd headers, files cut short. Each is small; README.md says what each
+one is for. Run from anywhere: tests/data/crashers/make_hostile.py
+"""
+import os
+import struct
+import subprocess
+import tempfile
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def png_chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+def png(width, height, depth, colour, rows=None):
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 0)
+    out = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr)
+    if rows is not None:
+        out += png_chunk(b"IDAT", rows)
+    return out + png_chunk(b"IEND", b"")
+
+
+def zero_rows(width_bytes, height):
+    z = zlib.compressobj(9)
+    row = bytes(width_bytes + 1)
+    data = b"".join(z.compress(row) for _ in range(height))
+    return data + z.flush()
+
+
+def small(fmt_args, name):
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, name)
+        subprocess.run(["convert", "-size", "16x16", "gradient:red-blue"] + fmt_args + [path],
+                       check=True)
+        return bytearray(open(path, "rb").read())
+
+
+def jpeg_with_size(width, height):
+    data = small(["-quality", "50"], "x.jpg")
+    sof = data.find(b"\xff\xc0")
+    data[sof + 5:sof + 9] = struct.pack(">HH", height, width)
+    return bytes(data)
+
+
+def gif(screen_w, screen_h, frame_w, frame_h, lzw=b"\x02\x02\x4c\x01\x00"):
+    head = b"GIF89a" + struct.pack("<HHBBB", screen_w, screen_h, 0x80, 0, 0)
+    palette = b"\x00\x00\x00\xff\xff\xff"
+    image = b"\x2c" + struct.pack("<HHHHB", 0, 0, frame_w, frame_h, 0)
+    return head + palette + image + lzw + b"\x3b"
+
+
+def tiff(width, height, strip_bytes, data=b"\x00" * 16):
+    entries = [(256, 4, 1, width), (257, 4, 1, height), (258, 3, 1, 8), (259, 3, 1, 1),
+               (262, 3, 1, 1), (273, 4, 1, 8 + 2 + 12 * 9 + 4), (277, 3, 1, 1),
+               (278, 4, 1, height), (279, 4, 1, strip_bytes)]
+    ifd = struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        ifd += struct.pack("<HHII", tag, kind, count, value) if kind == 4 else \
+            struct.pack("<HHIHH", tag, kind, count, value, 0)
+    return b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + data
+
+
+def bmp(width, height, bits=24, compression=0, pixels=b"\0" * 16):
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, len(pixels),
+                       2835, 2835, 0, 0)
+    palette = b"\0\0\0\0\xff\xff\xff\0" * (128 if bits == 8 else 0)
+    offset = 14 + len(info) + len(palette)
+    head = b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset)
+    return head + info + palette + pixels
+
+
+FILES = {
+    "png_bomb_20000x20000_grey1.png": png(20000, 20000, 1, 0, zero_rows(2500, 20000)),
+    "png_side_beyond_limit.png": png(0x7FFFFFFF, 1, 8, 2, zero_rows(3, 1)),
+    "png_header_only.png": png(640, 480, 8, 2),
+    "png_cut_after_signature.png": b"\x89PNG\r\n\x1a\n",
+    "jpeg_65500x65500_header.jpg": jpeg_with_size(65500, 65500),
+    "jpeg_20000x20000_cut.jpg": jpeg_with_size(20000, 20000),
+    "gif_screen_65535x65535.gif": gif(65535, 65535, 1, 1),
+    "gif_frame_20000x20000_on_1x1_screen.gif": gif(1, 1, 20000, 20000),
+    "tiff_strip_of_4g.tif": tiff(65536, 65536, 0xFFFFFFFF),
+    "tiff_20000x20000_strip_missing.tif": tiff(20000, 20000, 20000 * 20000),
+    "bmp_height_int_min.bmp": bmp(16, -0x80000000),
+    "bmp_width_2g.bmp": bmp(0x7FFFFFFF, 1),
+    "bmp_rle8_runs_past_the_end.bmp": bmp(16, 16, 8, 1, b"\xff\x01" * 64 + b"\x00\x01"),
+    "empty.jpg": b"",
+}
+
+for name, data in FILES.items():
+    with open(os.path.join(HERE, name), "wb") as f:
+        f.write(data)

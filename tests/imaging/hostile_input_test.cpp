@@ -49,7 +49,7 @@ struct Expectation {
 // Only files whose outcome is decided by the layer's contract are listed; every other file may
 // give no output or a correct one.
 const std::map<std::string, Expectation> kExpected = {
-    {"png_bomb_20000x20000_grey1.png", {Expect::Output, "needs the streaming pipeline"}},
+    {"png_bomb_20000x20000_grey1.png", {Expect::Output}},
     {"png_side_beyond_limit.png", {Expect::NoOutput}},
     {"png_header_only.png", {Expect::NoOutput}},
     {"png_cut_after_signature.png", {Expect::NoOutput}},

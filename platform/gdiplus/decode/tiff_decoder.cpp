@@ -204,6 +204,10 @@ class TiffDecoder final : public Decoder {
       const unsigned errorsBefore = errors_;
       const bool decoded = TIFFRGBAImageGet(&reader, band.data(), info_.width, rows) != 0 &&
                            errors_ == errorsBefore;
+      // Where libtiff gave up inside the band, what it copied out is whatever its buffer
+      // held: the band is shown white rather than as memory that differs from one decode to
+      // the next.
+      if (!decoded) std::fill(band.begin(), band.end(), 0xFFFFFFFFu);
       std::uint8_t* out = sink.Next(rows);
       if (out == nullptr) break;
       for (std::uint32_t r = 0; r < rows; ++r) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -30,6 +32,15 @@ constexpr std::uint32_t kW = 97;
 constexpr std::uint32_t kH = 61;
 
 Bytes PhotoBytes() { return RgbPixels(kW, kH, Photo); }
+
+Bytes ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+void WriteFileBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 // One source file per layout the decoders stream differently.
 struct Source {
@@ -83,6 +94,28 @@ std::vector<Source> Sources() {
                        spec.pixels = PhotoBytes();
                        return dir.Write("a.jpg", MakeJpeg(spec));
                      }});
+  // Large enough to be decoded by several threads at once, a strip range each; also with
+  // strips damaged in the middle, which must come out the same either way.
+  for (bool damaged : {false, true}) {
+    sources.push_back({damaged ? "tiff_large_lzw_damaged" : "tiff_large_lzw", [damaged](const TempDir& dir) {
+                         TiffPage page;
+                         page.width = kW * 13;
+                         page.height = kH * 13;
+                         page.rowsPerStrip = 16;
+                         page.compression = 5;  // LZW
+                         page.samples = RgbPixels(page.width, page.height, Photo);
+                         const std::string path = dir.Path("a.tif");
+                         WriteTiff(path, {page});
+                         if (damaged) {
+                           Bytes file = ReadFileBytes(path);
+                           for (std::size_t i = file.size() * 2 / 5; i < file.size() / 2; i += 7) {
+                             file[i] = static_cast<std::uint8_t>(i * 131);
+                           }
+                           WriteFileBytes(path, file);
+                         }
+                         return path;
+                       }});
+  }
   sources.push_back({"tiff_tiled", [](const TempDir& dir) {
                        TiffPage page;
                        page.width = kW;

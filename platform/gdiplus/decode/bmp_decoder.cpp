@@ -50,11 +50,6 @@ class BmpDecoder final : public Decoder {
   }
 
   std::unique_ptr<RowReader> OpenRowReader() override;
-  bool AnyRowReadable() override {
-    // What a decode finds first is the first stored row: it counts once it has one pixel.
-    return file_.size() > layout_.pixelOffset &&
-           (file_.size() - layout_.pixelOffset) * 8 >= layout_.bitCount;
-  }
 
   Status DecodeRows(RowSink& sink, std::uint32_t, std::uint32_t) override {
     if (layout_.encoding == BmpEncoding::kRle8 || layout_.encoding == BmpEncoding::kRle4) {

@@ -48,11 +48,10 @@ class Decoder {
   Status Decode(RgbImage& out, std::uint32_t minWidth, std::uint32_t minHeight);
 
   // For formats whose rows can be read in any order: a new reader of the stored rows (full
-  // size, info().width x info().height) and whether a decode would find any row at all, so
-  // that the image can be read by several threads at once instead of through Decode. Null for
-  // every other format.
+  // size, info().width x info().height), so that the image can be read by several threads at
+  // once instead of through Decode. Null for every other format, or when no reader can be
+  // had.
   virtual std::unique_ptr<RowReader> OpenRowReader() { return nullptr; }
-  virtual bool AnyRowReadable() { return false; }
 
  protected:
   // What each format implements: Begin once, then rows in order; it may stop early (the rest

@@ -1,11 +1,13 @@
 // TIFF through libtiff: the first page, strips or tiles, every layout TIFFRGBAImage reads
 // (bilevel, grey, palette, RGB, CMYK, YCbCr, LAB; 1-16 bits; alpha). Rows arrive a strip or
 // a tile row at a time, so memory beyond the image is one band of RGBA.
+#include <fcntl.h>
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -84,6 +86,70 @@ struct OptionsDeleter {
 // larger ones row by row.
 constexpr std::uint64_t kMaxStripBandBytes = 4u << 20;
 
+// libtiff over `file`, its errors counted into `errors`, its warnings silenced; null when the
+// file holds no TIFF directory libtiff accepts.
+TiffHandle OpenTiffHandle(SourceFile& file, bool mapped, unsigned* errors) {
+  std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+  if (!options) return nullptr;
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), limits::kMaxTiffStripBytes);
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), CountError, errors);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Silence, nullptr);
+  file.Seek(0);
+  return TiffHandle(TIFFClientOpenExt("source", mapped ? "r" : "rm", &file, ReadProc, WriteProc,
+                                      SeekProc, CloseProc, SizeProc,
+                                      mapped ? CopyMapProc : NoMapProc,
+                                      mapped ? CopyUnmapProc : NoUnmapProc, options.get()));
+}
+
+// One strip of 8-bit RGB straight into `rows` packed rows. A damaged strip keeps what libtiff
+// made of it, white elsewhere; false when libtiff made nothing of it.
+bool ReadPlainStrip(TIFF* tif, std::uint32_t strip, std::uint8_t* rows, std::uint32_t count,
+                    std::size_t rowBytes) {
+  FillWhite(rows, count, rowBytes, rowBytes);
+  return TIFFReadEncodedStrip(tif, strip, rows, static_cast<tmsize_t>(rowBytes * count)) > 0;
+}
+
+// Plain RGB strips can be decoded in any order, each on its own: a reader has a libtiff handle
+// of its own on a descriptor of its own, so readers on several threads share nothing, and
+// holds the one strip it decoded last.
+class TiffStripReader final : public RowReader {
+ public:
+  TiffStripReader(SourceFile file, std::uint32_t width, std::uint32_t bandRows)
+      : file_(std::move(file)), rowBytes_(std::size_t{width} * 3), bandRows_(bandRows) {}
+
+  bool Open() {
+    tif_ = OpenTiffHandle(file_, false, &errors_);
+    if (!tif_) return false;
+    std::uint32_t height = 0;
+    TIFFGetField(tif_.get(), TIFFTAG_IMAGELENGTH, &height);
+    height_ = height;
+    band_.resize(rowBytes_ * bandRows_);
+    return true;
+  }
+
+  bool Read(std::uint32_t y, std::uint8_t* out) override {
+    const std::uint32_t strip = y / bandRows_;
+    if (strip != cached_) {
+      const std::uint32_t rows = std::min(bandRows_, height_ - strip * bandRows_);
+      decoded_ = ReadPlainStrip(tif_.get(), strip, band_.data(), rows, rowBytes_);
+      cached_ = strip;
+    }
+    std::memcpy(out, band_.data() + (y % bandRows_) * rowBytes_, rowBytes_);
+    return decoded_;
+  }
+
+ private:
+  SourceFile file_;
+  TiffHandle tif_;
+  unsigned errors_ = 0;
+  std::size_t rowBytes_;
+  std::uint32_t bandRows_;
+  std::uint32_t height_ = 0;
+  std::vector<std::uint8_t> band_;
+  std::uint32_t cached_ = UINT32_MAX;
+  bool decoded_ = false;
+};
+
 constexpr std::uint16_t kResUnitNone = RESUNIT_NONE;
 constexpr std::uint16_t kResUnitCentimetre = RESUNIT_CENTIMETER;
 
@@ -95,15 +161,7 @@ class TiffDecoder final : public Decoder {
   // mapped, it works on a copy of the whole file.
   Status OpenTiff(bool mapped) {
     tif_.reset();
-    std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
-    if (!options) return OutOfMemory;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), limits::kMaxTiffStripBytes);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), CountError, &errors_);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Silence, nullptr);
-    file_.Seek(0);
-    tif_.reset(TIFFClientOpenExt("source", mapped ? "r" : "rm", &file_, ReadProc, WriteProc,
-                                 SeekProc, CloseProc, SizeProc, mapped ? CopyMapProc : NoMapProc,
-                                 mapped ? CopyUnmapProc : NoUnmapProc, options.get()));
+    tif_ = OpenTiffHandle(file_, mapped, &errors_);
     return tif_ ? Ok : UnknownImageFormat;
   }
 
@@ -157,6 +215,21 @@ class TiffDecoder final : public Decoder {
       info_.dpiY = DpiOrDefault(yResolution * scale);
     }
     return Ok;
+  }
+
+  // Plain RGB strips of a size the ring holds, more than one of them: those can be decoded by
+  // several threads at once.
+  std::unique_ptr<RowReader> OpenRowReader() override {
+    TIFF* tif = tif_.get();
+    if (!HoldsPlainRgbStrips(tif) || TIFFNumberOfStrips(tif) < 2 ||
+        std::uint64_t{bandRows_} * info_.width * 3 > kMaxStripBandBytes) {
+      return nullptr;
+    }
+    const int fd = fcntl(file_.fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    auto reader = std::make_unique<TiffStripReader>(SourceFile(fd), info_.width, bandRows_);
+    if (!reader->Open()) return nullptr;
+    return reader;
   }
 
   Status DecodeRows(RowSink& sink, std::uint32_t, std::uint32_t) override {
@@ -249,12 +322,12 @@ class TiffDecoder final : public Decoder {
           std::min<std::uint32_t>(bandRows_, info_.height - static_cast<std::uint32_t>(first));
       std::uint8_t* out = sink.Next(rows);
       if (out == nullptr) break;
-      // A damaged strip keeps what libtiff made of it, white elsewhere; the others still
-      // decode. Rows must be packed for libtiff: a sink with padding gets them one by one.
-      FillWhite(out, rows, sink.Stride(), rowBytes);
+      // Rows must be packed for libtiff: a sink with padding gets white.
       bool decoded = false;
       if (sink.Stride() == rowBytes) {
-        decoded = TIFFReadEncodedStrip(tif, strip, out, static_cast<tmsize_t>(rowBytes * rows)) > 0;
+        decoded = ReadPlainStrip(tif, strip, out, rows, rowBytes);
+      } else {
+        FillWhite(out, rows, sink.Stride(), rowBytes);
       }
       sink.Commit(decoded);
     }

@@ -69,18 +69,20 @@ class ReaderRows final : public scale::RowSource {
   const std::uint8_t* Rows(std::uint32_t first, std::uint32_t count) override {
     next_ = std::max(next_, first);  // rows no output of this share reads are skipped
     for (; next_ < first + count; ++next_) {
-      reader_.Read(next_, ring_.At(next_));
+      if (reader_.Read(next_, ring_.At(next_))) decodedAny_ = true;
       ring_.Mirror(next_, 1);
     }
     return ring_.At(first);
   }
   void Release(std::uint32_t) override {}
   std::size_t Stride() const override { return ring_.stride(); }
+  bool decodedAny() const { return decodedAny_; }
 
  private:
   RowReader& reader_;
   scale::MirroredRows ring_;
   std::uint32_t next_ = 0;
+  bool decodedAny_ = false;
 };
 
 unsigned ParallelShares(const Decoder& decoder, std::uint32_t outputRows) {
@@ -91,27 +93,31 @@ unsigned ParallelShares(const Decoder& decoder, std::uint32_t outputRows) {
 }
 
 // The output rows split into contiguous shares, one thread each, every thread reading the
-// source rows its share needs through a reader of its own. False when something failed.
-bool RunShares(Decoder& decoder, scale::StreamingScaler& scaler, unsigned shares) {
+// source rows its share needs through a reader of its own (the first share through `first`).
+// GenericError when not one row came from the file, as a decode would fail.
+Status RunShares(Decoder& decoder, std::unique_ptr<RowReader> first,
+                 scale::StreamingScaler& scaler, unsigned shares) {
   const std::uint32_t rows = scaler.OutputRows();
+  enum : char { kFailed, kBlank, kDecoded };
+  std::vector<char> results(shares, kFailed);
   std::vector<std::thread> threads;
-  std::vector<char> ok(shares, 0);
   for (unsigned i = 0; i < shares; ++i) {
-    threads.emplace_back([&, i] {
+    std::unique_ptr<RowReader> reader = i == 0 ? std::move(first) : decoder.OpenRowReader();
+    threads.emplace_back([&, i, reader = std::move(reader)] {
       try {
-        const std::uint32_t begin = static_cast<std::uint32_t>(std::uint64_t{rows} * i / shares);
-        const std::uint32_t end =
-            static_cast<std::uint32_t>(std::uint64_t{rows} * (i + 1) / shares);
-        std::unique_ptr<RowReader> reader = decoder.OpenRowReader();
+        if (reader == nullptr) return;
+        const auto begin = static_cast<std::uint32_t>(std::uint64_t{rows} * i / shares);
+        const auto end = static_cast<std::uint32_t>(std::uint64_t{rows} * (i + 1) / shares);
         ReaderRows source(*reader, decoder.info().width, scaler.WindowRows());
-        ok[i] = scaler.Run(source, begin, end);
+        if (scaler.Run(source, begin, end)) results[i] = source.decodedAny() ? kDecoded : kBlank;
       } catch (...) {
-        ok[i] = 0;  // out of memory for this share's buffers
+        // Out of memory for this share's buffers: the drawing fails.
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
-  return std::all_of(ok.begin(), ok.end(), [](char done) { return done != 0; });
+  if (std::find(results.begin(), results.end(), kFailed) != results.end()) return OutOfMemory;
+  return std::find(results.begin(), results.end(), kDecoded) != results.end() ? Ok : GenericError;
 }
 
 // A source stored turned: its scaled result, still as stored, is turned upright now, at the
@@ -136,13 +142,15 @@ Status DrawStreamed(Decoder& decoder, RgbImage& target, std::int64_t left, std::
   const std::uint32_t minHeight = DecodeAtLeast(axes.transposed ? width : height);
 
   std::unique_ptr<scale::StreamingScaler> scaler;
-  if (decoder.OpenRowReader() != nullptr) {
+  if (std::unique_ptr<RowReader> reader = decoder.OpenRowReader()) {
     const ImageInfo& info = decoder.info();
     scaler = std::make_unique<scale::StreamingScaler>(info.width, info.height, axes, target, left,
                                                       top, width, height);
     const unsigned shares = ParallelShares(decoder, scaler->OutputRows());
-    if (!RunShares(decoder, *scaler, shares)) throw std::bad_alloc();
-    if (!decoder.AnyRowReadable()) return GenericError;
+    if (const Status status = RunShares(decoder, std::move(reader), *scaler, shares);
+        status != Ok) {
+      return status;
+    }
     return TurnAndPlace(*scaler, orientation, axes, target, left, top);
   }
   RowPipe pipe([&](std::uint32_t sourceWidth, std::uint32_t sourceHeight) {

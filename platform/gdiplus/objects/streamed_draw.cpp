@@ -59,6 +59,9 @@ void Place(const RgbImage& image, RgbImage& target, std::int64_t left, std::int6
 constexpr std::uint64_t kParallelMinPixels = 1u << 20;
 // Each thread's share is at least this many output rows.
 constexpr std::uint32_t kParallelMinRows = 16;
+// Each thread holds its own window of rows and, for TIFF, a strip and libtiff's buffers (a few
+// MiB for a 6000-pixel row); beyond eight threads the memory grows faster than the time falls.
+constexpr unsigned kMaxParallelShares = 8;
 
 // One thread's source rows, read on demand into a ring of the scaler's window.
 class ReaderRows final : public scale::RowSource {
@@ -88,7 +91,7 @@ class ReaderRows final : public scale::RowSource {
 unsigned ParallelShares(const Decoder& decoder, std::uint32_t outputRows) {
   const ImageInfo& info = decoder.info();
   if (std::uint64_t{info.width} * info.height < kParallelMinPixels) return 1;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxParallelShares);
   return std::max(1u, std::min(cores, outputRows / kParallelMinRows));
 }
 

@@ -4,11 +4,7 @@
 
 MainWindow::MainWindow(LPCSTR className, LPCSTR title, DWORD style, RECT& windowRect,
                        HINSTANCE instance)
-    : instance(instance),
-      style(style),
-      windowRect(windowRect),
-      className(className),
-      title(title) {
+    : instance(instance), style(style), windowRect(windowRect), className(className), title(title) {
   RECT desk{};
   GetWindowRect(GetDesktopWindow(), &desk);
   // Each edge is halved on its own, truncating toward zero; the desktop's own origin is not

@@ -47,8 +47,8 @@ void MainWindow::PaintSkin(HWND hwnd) {
   RECT client{};
   GetClientRect(window, &client);
   // A client rectangle starts at 0, 0, so right and bottom are its width and height.
-  StretchBlt(dc, client.left, client.top, client.right, client.bottom, memory, 0, 0,
-             bitmap.bmWidth, bitmap.bmHeight, SRCCOPY);
+  StretchBlt(dc, client.left, client.top, client.right, client.bottom, memory, 0, 0, bitmap.bmWidth,
+             bitmap.bmHeight, SRCCOPY);
   SelectObject(memory, previous);
   DeleteDC(memory);
   EndPaint(hwnd, &paint);

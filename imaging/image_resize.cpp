@@ -15,8 +15,7 @@ void ResizeImageFile(const OutputPlan& plan, const ResizeSettings& settings) {
   const TargetSize target = ComputeTargetSize(sourceWidth, sourceHeight, settings);
 
   GpBitmap* bitmap = nullptr;
-  GdipCreateBitmapFromScan0(target.width, target.height, 0, PixelFormat24bppRGB, nullptr,
-                            &bitmap);
+  GdipCreateBitmapFromScan0(target.width, target.height, 0, PixelFormat24bppRGB, nullptr, &bitmap);
   GpGraphics* graphics = nullptr;
   if (bitmap != nullptr) {
     REAL horizontalDpi = 0;

@@ -16,9 +16,8 @@ void MainWindow::HandleDrop(HDROP drop) {
   const INT count = static_cast<INT>(DragQueryFileA(drop, kDropFileCount, nullptr, 0));
 
   ResizeSettings settings;  // filled by the dialog on OK, read only then
-  const INT_PTR result =
-      DialogBoxParamA(instance, MAKEINTRESOURCEA(kNewSizeDialogId), window, NewSizeDialogProc,
-                      reinterpret_cast<LPARAM>(&settings));
+  const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(kNewSizeDialogId), window,
+                                         NewSizeDialogProc, reinterpret_cast<LPARAM>(&settings));
   if (result == kDialogConfirmed) {
     char path[kDropPathBuffer];
     for (INT i = 0; i < count; ++i) {

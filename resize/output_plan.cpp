@@ -16,8 +16,8 @@ constexpr WCHAR kBmp[] = u"image/bmp";
 constexpr WCHAR kPng[] = u"image/png";
 
 constexpr MimeEntry kMimeTable[] = {
-    {".jpg", kJpeg}, {".jpeg", kJpeg}, {".jpe", kJpeg}, {".gif", kGif},
-    {".tiff", kTiff}, {".tif", kTiff}, {".bmp", kBmp},  {".png", kPng},
+    {".jpg", kJpeg},  {".jpeg", kJpeg}, {".jpe", kJpeg}, {".gif", kGif},
+    {".tiff", kTiff}, {".tif", kTiff},  {".bmp", kBmp},  {".png", kPng},
 };
 
 // Only the letters A-Z are lowered: bytes from 0x80 up are not letters to this rule,
@@ -82,7 +82,8 @@ const WCHAR* MimeTypeForExtension(const std::string& extension) {
 
 BSTR WidenPath(const std::string& path) {
   const int bytes = lstrlenA(path.c_str());
-  const int units = bytes == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, path.c_str(), bytes, nullptr, 0);
+  const int units =
+      bytes == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, path.c_str(), bytes, nullptr, 0);
   BSTR wide = SysAllocStringLen(nullptr, static_cast<UINT>(units));
   if (wide != nullptr && units > 0) {
     MultiByteToWideChar(CP_ACP, 0, path.c_str(), bytes, wide, units);

@@ -104,8 +104,8 @@ Status GdipGetImageHeight(GpImage* image, UINT* height);
 Status GdipGetImageHorizontalResolution(GpImage* image, REAL* resolution);
 Status GdipGetImageVerticalResolution(GpImage* image, REAL* resolution);
 
-Status GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelFormat format,
-                                 BYTE* scan0, GpBitmap** bitmap);
+Status GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0,
+                                 GpBitmap** bitmap);
 Status GdipBitmapSetResolution(GpBitmap* bitmap, REAL xdpi, REAL ydpi);
 
 Status GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics);

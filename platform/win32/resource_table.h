@@ -8,9 +8,9 @@
 namespace win32::resources {
 
 // Resource types by their Win32 numbers.
-inline constexpr unsigned kTypeBitmap = 2;     // a packed DIB: BITMAPINFOHEADER, then the bits
-inline constexpr unsigned kTypeDialog = 5;     // a DLGTEMPLATEEX, as the resource compiler lays it out
-inline constexpr unsigned kTypeGroupIcon = 14; // a whole .ico file (directory and images)
+inline constexpr unsigned kTypeBitmap = 2;  // a packed DIB: BITMAPINFOHEADER, then the bits
+inline constexpr unsigned kTypeDialog = 5;  // a DLGTEMPLATEEX, as the resource compiler lays it out
+inline constexpr unsigned kTypeGroupIcon = 14;  // a whole .ico file (directory and images)
 
 struct Entry {
   unsigned type;

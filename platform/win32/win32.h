@@ -213,8 +213,8 @@ HINSTANCE GetModuleHandleA(LPCSTR moduleName);
 
 // ---- windows and messages ----------------------------------------------------------------
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass);
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param);
 // Pointer-sized here (the user-data slot holds an object's address in a 64-bit process).
 LONG_PTR GetWindowLongA(HWND hwnd, int index);

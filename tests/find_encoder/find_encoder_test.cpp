@@ -16,8 +16,10 @@ class FindEncoderTest : public testing::Test {
  protected:
   void SetUp() override {
     fake::List() = {};
-    fake::List().encoders = {{u"image/bmp", Id(1)},  {u"image/jpeg", Id(2)},
-                             {u"image/gif", Id(3)},  {u"image/tiff", Id(4)},
+    fake::List().encoders = {{u"image/bmp", Id(1)},
+                             {u"image/jpeg", Id(2)},
+                             {u"image/gif", Id(3)},
+                             {u"image/tiff", Id(4)},
                              {u"image/png", Id(5)}};
   }
   CLSID clsid = kUntouched;
@@ -31,8 +33,8 @@ TEST_F(FindEncoderTest, ExactMatchGivesPositionAndClassId) {
 }
 
 TEST_F(FindEncoderTest, NearMissesFindNothingAndLeaveTheClassId) {
-  for (const WCHAR* mime : {u"image/PNG", u"image/jpg", u"image/pn", u"image/pngx", u"",
-                            u" image/png"}) {
+  for (const WCHAR* mime :
+       {u"image/PNG", u"image/jpg", u"image/pn", u"image/pngx", u"", u" image/png"}) {
     EXPECT_EQ(FindEncoder(mime, &clsid), -1);
     EXPECT_TRUE(Same(clsid, kUntouched));
   }

@@ -29,11 +29,21 @@ std::vector<std::uint8_t> Unfilter(FilterType type, const std::vector<std::uint8
     const int c = i >= kBytesPerPixel ? prior[i - kBytesPerPixel] : 0;
     int predictor = 0;
     switch (type) {
-      case FilterType::None: predictor = 0; break;
-      case FilterType::Sub: predictor = a; break;
-      case FilterType::Up: predictor = b; break;
-      case FilterType::Average: predictor = (a + b) / 2; break;
-      case FilterType::Paeth: predictor = Paeth(a, b, c); break;
+      case FilterType::None:
+        predictor = 0;
+        break;
+      case FilterType::Sub:
+        predictor = a;
+        break;
+      case FilterType::Up:
+        predictor = b;
+        break;
+      case FilterType::Average:
+        predictor = (a + b) / 2;
+        break;
+      case FilterType::Paeth:
+        predictor = Paeth(a, b, c);
+        break;
     }
     row[i] = static_cast<std::uint8_t>(filtered[i] + predictor);
   }
@@ -52,9 +62,8 @@ TEST(PngFilters, EveryFilterIsUndoneByTheReadersReconstruction) {
       for (const FilterType type : {FilterType::None, FilterType::Sub, FilterType::Up,
                                     FilterType::Average, FilterType::Paeth}) {
         gdiplus::png::FilterRow(type, row.data(), prior.data(), length, out.data());
-        EXPECT_EQ(Unfilter(type, out, prior), row)
-            << "filter " << static_cast<int>(type) << ", " << pixels << " pixels, spread "
-            << spread;
+        EXPECT_EQ(Unfilter(type, out, prior), row) << "filter " << static_cast<int>(type) << ", "
+                                                   << pixels << " pixels, spread " << spread;
       }
     }
   }
@@ -66,9 +75,9 @@ TEST(PngFilters, AdaptiveChoiceWritesItsTypeAndTheLeastSum) {
   std::vector<std::uint8_t> row(length), prior(length), out(length + 1), scratch(length);
   for (auto& v : prior) v = static_cast<std::uint8_t>(random());
   row = prior;  // Up leaves all zeros: nothing can beat it
-  EXPECT_EQ(gdiplus::png::FilterRowAdaptive(row.data(), prior.data(), length, out.data(),
-                                            scratch.data()),
-            0u);
+  EXPECT_EQ(
+      gdiplus::png::FilterRowAdaptive(row.data(), prior.data(), length, out.data(), scratch.data()),
+      0u);
   EXPECT_EQ(out[0], static_cast<std::uint8_t>(FilterType::Up));
   const std::vector<std::uint8_t> filtered(out.begin() + 1, out.end());
   EXPECT_EQ(Unfilter(FilterType::Up, filtered, prior), row);

@@ -1,8 +1,6 @@
 // Real files through the whole single-file path: plan, load, size, draw, save. Sources are
 // made by ImageMagick (another producer than ours) or, where a tag matters, by the codec
 // libraries; outputs are checked by their signature and decoded back.
-#include "imaging/image_resize.h"
-
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <sys/stat.h>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/image_resize.h"
 #include "imaging/imaging_library.h"
 #include "platform/gdiplus/decode/decoder.h"
 #include "platform/gdiplus/decode/orientation.h"
@@ -95,9 +94,13 @@ void WriteQuadrantJpeg(const fs::path& path, int w, int h, int orientation,
   jpeg_start_compress(&cinfo, TRUE);
   if (orientation != 0) {
     // "Exif\0\0", a little-endian TIFF header, one IFD with the Orientation entry.
-    const unsigned char exif[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
-                                  0x12, 0x01, 3, 0, 1, 0, 0, 0,
-                                  static_cast<unsigned char>(orientation), 0, 0, 0, 0, 0, 0, 0};
+    const unsigned char exif[] = {'E', 'x',  'i',  'f', 0,
+                                  0,   'I',  'I',  42,  0,
+                                  8,   0,    0,    0,   1,
+                                  0,   0x12, 0x01, 3,   0,
+                                  1,   0,    0,    0,   static_cast<unsigned char>(orientation),
+                                  0,   0,    0,    0,   0,
+                                  0,   0};
     jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif, sizeof exif);
   }
   std::vector<JSAMPLE> row(static_cast<std::size_t>(w) * 3);
@@ -250,14 +253,30 @@ TEST_F(ResizeImageFileTest, ExifOrientationIsAppliedForAllEight) {
       const int sx = (sq % 2) ? sw - 1 : 0, sy = (sq / 2) ? sh - 1 : 0;
       int ux = 0, uy = 0;
       switch (o) {
-        case 1: ux = sx, uy = sy; break;
-        case 2: ux = sw - 1 - sx, uy = sy; break;
-        case 3: ux = sw - 1 - sx, uy = sh - 1 - sy; break;
-        case 4: ux = sx, uy = sh - 1 - sy; break;
-        case 5: ux = sy, uy = sx; break;
-        case 6: ux = sh - 1 - sy, uy = sx; break;
-        case 7: ux = sh - 1 - sy, uy = sw - 1 - sx; break;
-        case 8: ux = sy, uy = sw - 1 - sx; break;
+        case 1:
+          ux = sx, uy = sy;
+          break;
+        case 2:
+          ux = sw - 1 - sx, uy = sy;
+          break;
+        case 3:
+          ux = sw - 1 - sx, uy = sh - 1 - sy;
+          break;
+        case 4:
+          ux = sx, uy = sh - 1 - sy;
+          break;
+        case 5:
+          ux = sy, uy = sx;
+          break;
+        case 6:
+          ux = sh - 1 - sy, uy = sx;
+          break;
+        case 7:
+          ux = sh - 1 - sy, uy = sw - 1 - sx;
+          break;
+        case 8:
+          ux = sy, uy = sw - 1 - sx;
+          break;
       }
       return upright[(uy >= kUh / 2 ? 2 : 0) + (ux >= kUw / 2 ? 1 : 0)];
     };
@@ -321,8 +340,8 @@ TEST_F(ResizeImageFileTest, NothingIsWrittenForWhatCannotBeResized) {
   WriteAll(dir_ / "cut.png", png.substr(0, idat - 4));
   Resize(dir_ / "cut.png", {32, 32, 1});
 
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"cut.png", "folder.png", "photo.jpg", "sq.png",
-                                                 "wide.png"}));
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{"cut.png", "folder.png", "photo.jpg", "sq.png", "wide.png"}));
 }
 
 TEST_F(ResizeImageFileTest, UnwritableOutputLeavesNothingAndKeepsTheOldFile) {

@@ -39,7 +39,8 @@ Bytes ReadFileBytes(const std::string& path) {
 }
 void WriteFileBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // One source file per layout the decoders stream differently.
@@ -97,24 +98,25 @@ std::vector<Source> Sources() {
   // Large enough to be decoded by several threads at once, a strip range each; also with
   // strips damaged in the middle, which must come out the same either way.
   for (bool damaged : {false, true}) {
-    sources.push_back({damaged ? "tiff_large_lzw_damaged" : "tiff_large_lzw", [damaged](const TempDir& dir) {
-                         TiffPage page;
-                         page.width = kW * 13;
-                         page.height = kH * 13;
-                         page.rowsPerStrip = 16;
-                         page.compression = 5;  // LZW
-                         page.samples = RgbPixels(page.width, page.height, Photo);
-                         const std::string path = dir.Path("a.tif");
-                         WriteTiff(path, {page});
-                         if (damaged) {
-                           Bytes file = ReadFileBytes(path);
-                           for (std::size_t i = file.size() * 2 / 5; i < file.size() / 2; i += 7) {
-                             file[i] = static_cast<std::uint8_t>(i * 131);
-                           }
-                           WriteFileBytes(path, file);
-                         }
-                         return path;
-                       }});
+    sources.push_back(
+        {damaged ? "tiff_large_lzw_damaged" : "tiff_large_lzw", [damaged](const TempDir& dir) {
+           TiffPage page;
+           page.width = kW * 13;
+           page.height = kH * 13;
+           page.rowsPerStrip = 16;
+           page.compression = 5;  // LZW
+           page.samples = RgbPixels(page.width, page.height, Photo);
+           const std::string path = dir.Path("a.tif");
+           WriteTiff(path, {page});
+           if (damaged) {
+             Bytes file = ReadFileBytes(path);
+             for (std::size_t i = file.size() * 2 / 5; i < file.size() / 2; i += 7) {
+               file[i] = static_cast<std::uint8_t>(i * 131);
+             }
+             WriteFileBytes(path, file);
+           }
+           return path;
+         }});
   }
   sources.push_back({"tiff_tiled", [](const TempDir& dir) {
                        TiffPage page;
@@ -157,7 +159,8 @@ std::vector<Source> Sources() {
                          GifSpec spec;
                          spec.screenWidth = kW;
                          spec.screenHeight = kH;
-                         for (int i = 0; i < 256; ++i) spec.globalColors.push_back({i, 255 - i, i / 2});
+                         for (int i = 0; i < 256; ++i)
+                           spec.globalColors.push_back({i, 255 - i, i / 2});
                          GifFrame frame;
                          frame.left = 3;
                          frame.top = 2;
@@ -205,7 +208,7 @@ struct Placement {
 // Reductions (JPEG then also shrinks on load), an enlargement, a stretch, and drawings that
 // hang over the bitmap's edges.
 constexpr Placement kPlacements[] = {
-    {23, 17, 0, 0, 23, 17}, {9, 40, 0, 0, 9, 40}, {150, 131, 0, 0, 150, 131},
+    {23, 17, 0, 0, 23, 17},  {9, 40, 0, 0, 9, 40},    {150, 131, 0, 0, 150, 131},
     {40, 30, -7, 5, 51, 33}, {30, 30, 4, -9, 37, 41},
 };
 

@@ -51,7 +51,8 @@ std::string TiffWithGarbageStrip(const TempDir& dir, const std::string& name,
   TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16u);
   std::vector<std::uint8_t> garbage(200);
-  for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<std::uint8_t>(i * 151 + 7);
+  for (std::size_t i = 0; i < garbage.size(); ++i)
+    garbage[i] = static_cast<std::uint8_t>(i * 151 + 7);
   TIFFWriteRawStrip(tif, 0, garbage.data(), static_cast<tmsize_t>(garbage.size()));
   TIFFClose(tif);
   return path;
@@ -63,24 +64,31 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"jpeg_scan_missing", [](const TempDir& dir) {
+    {"jpeg_scan_missing",
+     [](const TempDir& dir) {
        JpegSpec spec;
        spec.width = spec.height = 64;
-       spec.pixels = RgbPixels(64, 64, [](std::uint32_t x, std::uint32_t) { return Rgb{int(x), 9, 9}; });
+       spec.pixels = RgbPixels(64, 64, [](std::uint32_t x, std::uint32_t) {
+         return Rgb{int(x), 9, 9};
+       });
        const Bytes file = MakeJpeg(spec);
        // Up to the start-of-scan header (FF DA, its length, its fields), not a byte of data.
        const std::size_t sos = Find(file, "\xFF\xDA");
        const std::size_t length = file[sos + 2] * 256u + file[sos + 3];
        return dir.Write("a.jpg", Cut(file, sos + 2 + length));
      }},
-    {"png_pixel_data_missing", [](const TempDir& dir) {
+    {"png_pixel_data_missing",
+     [](const TempDir& dir) {
        PngSpec spec;
        spec.width = spec.height = 64;
-       spec.samples = RgbPixels(64, 64, [](std::uint32_t x, std::uint32_t) { return Rgb{int(x), 9, 9}; });
+       spec.samples = RgbPixels(64, 64, [](std::uint32_t x, std::uint32_t) {
+         return Rgb{int(x), 9, 9};
+       });
        const Bytes file = MakePng(spec);
        return dir.Write("a.png", Cut(file, Find(file, "IDAT") + 4 + 8));
      }},
-    {"gif_frame_data_missing", [](const TempDir& dir) {
+    {"gif_frame_data_missing",
+     [](const TempDir& dir) {
        GifSpec spec;
        spec.screenWidth = spec.screenHeight = 32;
        spec.globalColors = {kRed, kBlue};
@@ -92,14 +100,17 @@ const Case kCases[] = {
        // The image descriptor (",", 9 bytes) and the LZW code size, then nothing.
        return dir.Write("a.gif", Cut(file, Find(file, ",") + 10 + 1));
      }},
-    {"tiff_damaged_fax", [](const TempDir& dir) {
+    {"tiff_damaged_fax",
+     [](const TempDir& dir) {
        return TiffWithGarbageStrip(dir, "a.tif", COMPRESSION_CCITTFAX4, 1, 1,
                                    PHOTOMETRIC_MINISWHITE);
      }},
-    {"tiff_damaged_lzw_rgb", [](const TempDir& dir) {
+    {"tiff_damaged_lzw_rgb",
+     [](const TempDir& dir) {
        return TiffWithGarbageStrip(dir, "a.tif", COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB);
      }},
-    {"bmp_pixels_missing", [](const TempDir& dir) {
+    {"bmp_pixels_missing",
+     [](const TempDir& dir) {
        BmpSpec spec;
        spec.width = spec.height = 64;
        spec.pixels.assign(64 * 64 * 3, 0x40);

@@ -26,11 +26,13 @@ const NumberCase kNumberCases[] = {
     {"2147483648", -2147483647 - 1},
     {"3000000000", -1294967296},
     {"4294967297", 1},
-    {"\t\n\v\f\r7", 7},             // every control character counted as white space
-    {"\xA0" "5", 0},                // a byte from 0x80 up is no white space
+    {"\t\n\v\f\r7", 7},  // every control character counted as white space
+    {"\xA0"
+     "5",
+     0},  // a byte from 0x80 up is no white space
     {"-2147483648", -2147483647 - 1},
-    {"-4294967295", 1},             // negation wraps too
-    {"٣", 0},                       // only ASCII digits count
+    {"-4294967295", 1},  // negation wraps too
+    {"٣", 0},            // only ASCII digits count
 };
 
 class BoxTextToNumberTest : public testing::TestWithParam<NumberCase> {};

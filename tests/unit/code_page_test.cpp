@@ -7,13 +7,13 @@
 namespace {
 
 std::u16string Widen(const std::string& bytes) {
-  const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
   std::u16string out(static_cast<std::size_t>(n), u'\0');
   if (n > 0) {
-    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                  out.data(), n),
-              n);
+    EXPECT_EQ(
+        MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n),
+        n);
   }
   return out;
 }
@@ -38,11 +38,11 @@ const CodePageCase kCases[] = {
     {"plain", u"plain"},
     {"caf\xC3\xA9", u"café"},
     {"\xE2\x82\xAC", u"€"},
-    {"\xF0\x9F\x93\xB7", u"📷"},               // a surrogate pair
-    {"caf\xE9", u"caf\xDCE9"},                 // a stray Latin-1 byte
-    {"\xC3", u"\xDCC3"},                       // a sequence cut short
-    {"\xC0\xAF", u"\xDCC0\xDCAF"},             // an overlong form is not UTF-8
-    {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},   // nor is an encoded surrogate
+    {"\xF0\x9F\x93\xB7", u"📷"},                         // a surrogate pair
+    {"caf\xE9", u"caf\xDCE9"},                          // a stray Latin-1 byte
+    {"\xC3", u"\xDCC3"},                                // a sequence cut short
+    {"\xC0\xAF", u"\xDCC0\xDCAF"},                      // an overlong form is not UTF-8
+    {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},            // nor is an encoded surrogate
     {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},  // nor anything above U+10FFFF
     {"\x80z", u"\xDC80z"},
     {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},

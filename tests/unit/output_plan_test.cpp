@@ -49,7 +49,8 @@ TEST_P(PlanOutputTest, NamesTheOutputAndItsFormat) {
   EXPECT_EQ(plan.inputPath, c.dropped);
   EXPECT_EQ(plan.outputPath, c.outputPath);
   EXPECT_EQ(plan.extension, c.extension);
-  EXPECT_EQ(plan.basePath + "_resized", c.outputPath.substr(0, c.outputPath.size() - c.extension.size()));
+  EXPECT_EQ(plan.basePath + "_resized",
+            c.outputPath.substr(0, c.outputPath.size() - c.extension.size()));
   EXPECT_EQ(Units(plan.mimeType), c.mimeType);
 }
 
@@ -68,8 +69,8 @@ TEST(PlanOutputTest, NonUtf8NameRoundTripsThroughTheWideCopy) {
   const OutputPlan plan = PlanOutput(dropped);
   EXPECT_EQ(Units(plan.wideInputPath), u"/photos/caf\xDCE9\xDCFF.png");
 
-  for (const auto& [wide, bytes] : {std::pair{plan.wideInputPath, dropped},
-                                    std::pair{plan.wideOutputPath, plan.outputPath}}) {
+  for (const auto& [wide, bytes] :
+       {std::pair{plan.wideInputPath, dropped}, std::pair{plan.wideOutputPath, plan.outputPath}}) {
     char back[256] = {};
     const int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, back, sizeof back, nullptr, nullptr);
     ASSERT_GT(n, 0);

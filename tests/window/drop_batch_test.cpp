@@ -48,7 +48,9 @@ class DropBatchTest : public MainWindowTest {
     main->HandleDrop(drop);
   }
 
-  static void PressOk(HWND d) { QTest::mouseClick(WidgetForTesting(GetDlgItem(d, IDOK)), Qt::LeftButton); }
+  static void PressOk(HWND d) {
+    QTest::mouseClick(WidgetForTesting(GetDlgItem(d, IDOK)), Qt::LeftButton);
+  }
   static void PressCancel(HWND d) {
     QTest::mouseClick(WidgetForTesting(GetDlgItem(d, IDCANCEL)), Qt::LeftButton);
   }

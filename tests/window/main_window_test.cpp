@@ -28,15 +28,14 @@ TEST_P(CentringTest, CentresEachEdgeOnTheDesktop) {
   EXPECT_EQ(windowRect.bottom, want.bottom);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Desktops, CentringTest,
-    testing::Values(CentringCase{{0, 0, 1024, 768}, {412, 284, 612, 484}},
-                    CentringCase{{0, 0, 1920, 1080}, {860, 440, 1060, 640}},
-                    CentringCase{{0, 0, 1365, 767}, {582, 283, 782, 483}},
-                    // (199 - 200) / 2 truncates to 0: the window is 199 wide.
-                    CentringCase{{0, 0, 199, 600}, {0, 200, 199, 400}},
-                    // The desktop's own origin is not added back.
-                    CentringCase{{100, 50, 1124, 818}, {412, 284, 612, 484}}));
+INSTANTIATE_TEST_SUITE_P(Desktops, CentringTest,
+                         testing::Values(CentringCase{{0, 0, 1024, 768}, {412, 284, 612, 484}},
+                                         CentringCase{{0, 0, 1920, 1080}, {860, 440, 1060, 640}},
+                                         CentringCase{{0, 0, 1365, 767}, {582, 283, 782, 483}},
+                                         // (199 - 200) / 2 truncates to 0: the window is 199 wide.
+                                         CentringCase{{0, 0, 199, 600}, {0, 200, 199, 400}},
+                                         // The desktop's own origin is not added back.
+                                         CentringCase{{100, 50, 1124, 818}, {412, 284, 612, 484}}));
 
 TEST_F(MainWindowTest, ShapeIsASquareWithCornersRoundedToTen) {
   MakeWindow();
@@ -46,17 +45,16 @@ TEST_F(MainWindowTest, ShapeIsASquareWithCornersRoundedToTen) {
                                QPoint(2, 2), QPoint(197, 197), QPoint(200, 100)}) {
     EXPECT_FALSE(mask.contains(outside)) << outside.x() << "," << outside.y();
   }
-  for (const QPoint inside : {QPoint(100, 0), QPoint(0, 100), QPoint(199, 100), QPoint(100, 199),
-                              QPoint(10, 0), QPoint(9, 0), QPoint(3, 3), QPoint(196, 196),
-                              QPoint(99, 99)}) {
+  for (const QPoint inside :
+       {QPoint(100, 0), QPoint(0, 100), QPoint(199, 100), QPoint(100, 199), QPoint(10, 0),
+        QPoint(9, 0), QPoint(3, 3), QPoint(196, 196), QPoint(99, 99)}) {
     EXPECT_TRUE(mask.contains(inside)) << inside.x() << "," << inside.y();
   }
 }
 
 TEST_F(MainWindowTest, CreateMakesAFramelessCentredWindowBoundToTheObject) {
   MakeWindow();
-  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(main->window, GWL_STYLE)),
-            WS_VISIBLE | WS_SYSMENU);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(main->window, GWL_STYLE)), WS_VISIBLE | WS_SYSMENU);
   EXPECT_EQ(GetWindowLongA(main->window, GWL_USERDATA), reinterpret_cast<LONG_PTR>(main.get()));
   RECT screen{};
   GetWindowRect(main->window, &screen);
@@ -79,8 +77,8 @@ LRESULT CloseBoxClick(MainWindow& main, int x, int y) {
 
 TEST_F(MainWindowTest, ClickInTheCloseBoxQuitsWithOne) {
   MakeWindow();
-  for (const auto& [x, y] : {std::pair{176, 6}, {194, 6}, {176, 19}, {194, 19}, {189, 12},
-                             {183, 12}}) {
+  for (const auto& [x, y] :
+       {std::pair{176, 6}, {194, 6}, {176, 19}, {194, 19}, {189, 12}, {183, 12}}) {
     EXPECT_EQ(CloseBoxClick(*main, x, y), 0);
     EXPECT_EQ(TakeQuitCode(), 1) << x << "," << y;
     EXPECT_TRUE(IsWindow(main->window));  // the window stays for teardown
@@ -109,7 +107,7 @@ TEST_F(MainWindowTest, ClickOutsideTheCloseBoxDragsTheWindow) {
   ASSERT_NE(probe, nullptr);
   dragRequests.clear();
   // Just outside the hot spot on each side, the bull's-eye, and a negative coordinate.
-  const std::pair<int, int> points[] = {{175, 10}, {195, 10}, {180, 5},  {180, 20},
+  const std::pair<int, int> points[] = {{175, 10}, {195, 10}, {180, 5}, {180, 20},
                                         {99, 99},  {0, 0},    {-3, 12}};
   for (const auto& [x, y] : points) {
     main->WindowProc(probe, WM_LBUTTONDOWN, 0,

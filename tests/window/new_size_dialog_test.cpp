@@ -1,5 +1,7 @@
 // The "Enter New Size" dialog as the program shows it: built from its template, driven by
 // NewSizeDialogProc, answered by keys and clicks.
+#include "app/new_size_dialog.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -10,7 +12,6 @@
 #include <functional>
 #include <string>
 
-#include "app/new_size_dialog.h"
 #include "resize/resize_settings.h"
 #include "tests/window/app_test_support.h"
 
@@ -65,15 +66,23 @@ struct AnswerCase {
 
 const AnswerCase kAnswers[] = {
     {"OK clicked",
-     [](HWND d) { QTest::mouseClick(Item(d, IDOK), Qt::LeftButton); }, 1, {800, 800, 1}},
-    {"Enter in the Width box", [](HWND d) { Press(d, kWidthBoxId, Qt::Key_Return); }, 1,
+     [](HWND d) { QTest::mouseClick(Item(d, IDOK), Qt::LeftButton); },
+     1,
      {800, 800, 1}},
-    {"Enter in the Height box", [](HWND d) { Press(d, kHeightBoxId, Qt::Key_Return); }, 1,
+    {"Enter in the Width box",
+     [](HWND d) { Press(d, kWidthBoxId, Qt::Key_Return); },
+     1,
      {800, 800, 1}},
-    {"Enter on the check box", [](HWND d) { Press(d, kPreserveRatioBoxId, Qt::Key_Return); }, 1,
+    {"Enter in the Height box",
+     [](HWND d) { Press(d, kHeightBoxId, Qt::Key_Return); },
+     1,
      {800, 800, 1}},
-    {"Cancel clicked",
-     [](HWND d) { QTest::mouseClick(Item(d, IDCANCEL), Qt::LeftButton); }, 2, kUntouched},
+    {"Enter on the check box",
+     [](HWND d) { Press(d, kPreserveRatioBoxId, Qt::Key_Return); },
+     1,
+     {800, 800, 1}},
+    {"Cancel clicked", [](HWND d) { QTest::mouseClick(Item(d, IDCANCEL), Qt::LeftButton); }, 2,
+     kUntouched},
     {"Enter on a focused Cancel", [](HWND d) { Press(d, IDCANCEL, Qt::Key_Return); }, 2,
      kUntouched},
     {"Esc", [](HWND d) { Press(d, kWidthBoxId, Qt::Key_Escape); }, 2, kUntouched},
@@ -84,33 +93,38 @@ const AnswerCase kAnswers[] = {
        Type(d, kHeightBoxId, " 480px");
        Press(d, kHeightBoxId, Qt::Key_Return);
      },
-     1, {640, 480, 1}},
+     1,
+     {640, 480, 1}},
     {"both boxes emptied",
      [](HWND d) {
        Type(d, kWidthBoxId, "");
        Type(d, kHeightBoxId, "");
        QTest::mouseClick(Item(d, IDOK), Qt::LeftButton);
      },
-     1, {0, 0, 1}},
+     1,
+     {0, 0, 1}},
     {"unticked",
      [](HWND d) {
        QTest::mouseClick(Item(d, kPreserveRatioBoxId), Qt::LeftButton);
        QTest::mouseClick(Item(d, IDOK), Qt::LeftButton);
      },
-     1, {800, 800, 0}},
+     1,
+     {800, 800, 0}},
     {"unticked with the space bar",
      [](HWND d) {
        Press(d, kPreserveRatioBoxId, Qt::Key_Space);
        Press(d, kWidthBoxId, Qt::Key_Return);
      },
-     1, {800, 800, 0}},
+     1,
+     {800, 800, 0}},
     {"negative and wrapping numbers",
      [](HWND d) {
        Type(d, kWidthBoxId, "-800");
        Type(d, kHeightBoxId, "4294967297");
        Press(d, kWidthBoxId, Qt::Key_Return);
      },
-     1, {-800, 1, 1}},
+     1,
+     {-800, 1, 1}},
     {"typed then cancelled",
      [](HWND d) {
        Type(d, kWidthBoxId, "5");
@@ -165,7 +179,8 @@ TEST_F(NewSizeDialogTest, LongTextIsCutTo99CharactersBeforeConversion) {
   std::string digits;
   for (int i = 0; i < 150; ++i) digits += static_cast<char>('1' + i % 9);
   std::uint32_t expected = 0;
-  for (int i = 0; i < 99; ++i) expected = expected * 10u + static_cast<std::uint32_t>(digits[i] - '0');
+  for (int i = 0; i < 99; ++i)
+    expected = expected * 10u + static_cast<std::uint32_t>(digits[i] - '0');
 
   ResizeSettings settings = kUntouched;
   Show(settings, [&](HWND d) {
@@ -184,9 +199,9 @@ TEST_F(NewSizeDialogTest, TabFollowsTheTemplateOrder) {
                 GetDlgItem(d, kPreserveRatioBoxId), GetDlgItem(d, IDOK)};
     SetFocus(GetDlgItem(d, IDOK));
     for (int i = 0; i < 5; ++i) {
-      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
-                                                  : WidgetForTesting(d),
-                      Qt::Key_Tab);
+      QTest::keyClick(
+          QApplication::focusWidget() ? QApplication::focusWidget() : WidgetForTesting(d),
+          Qt::Key_Tab);
       visited.push_back(GetFocus());
     }
     EndDialog(d, IDCANCEL);

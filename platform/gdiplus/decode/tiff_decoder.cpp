@@ -95,10 +95,9 @@ TiffHandle OpenTiffHandle(SourceFile& file, bool mapped, unsigned* errors) {
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), CountError, errors);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Silence, nullptr);
   file.Seek(0);
-  return TiffHandle(TIFFClientOpenExt("source", mapped ? "r" : "rm", &file, ReadProc, WriteProc,
-                                      SeekProc, CloseProc, SizeProc,
-                                      mapped ? CopyMapProc : NoMapProc,
-                                      mapped ? CopyUnmapProc : NoUnmapProc, options.get()));
+  return TiffHandle(TIFFClientOpenExt(
+      "source", mapped ? "r" : "rm", &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+      mapped ? CopyMapProc : NoMapProc, mapped ? CopyUnmapProc : NoUnmapProc, options.get()));
 }
 
 // One strip of 8-bit RGB straight into `rows` packed rows. A damaged strip keeps what libtiff
@@ -275,8 +274,8 @@ class TiffDecoder final : public Decoder {
       reader.row_offset = static_cast<int>(y);
       reader.col_offset = 0;
       const unsigned errorsBefore = errors_;
-      const bool decoded = TIFFRGBAImageGet(&reader, band.data(), info_.width, rows) != 0 &&
-                           errors_ == errorsBefore;
+      const bool decoded =
+          TIFFRGBAImageGet(&reader, band.data(), info_.width, rows) != 0 && errors_ == errorsBefore;
       // Where libtiff gave up inside the band, what it copied out is whatever its buffer
       // held: the band is shown white rather than as memory that differs from one decode to
       // the next.
@@ -309,7 +308,9 @@ class TiffDecoder final : public Decoder {
 
   Status DecodeRgbStrips(RowSink& sink) {
     TIFF* tif = tif_.get();
-    if (std::uint64_t{bandRows_} * info_.width * 3 > kMaxStripBandBytes) return DecodeRgbScanlines(sink);
+    if (std::uint64_t{bandRows_} * info_.width * 3 > kMaxStripBandBytes) {
+      return DecodeRgbScanlines(sink);
+    }
     if (const Status status = sink.Begin(info_.width, info_.height, bandRows_); status != Ok) {
       return status;
     }

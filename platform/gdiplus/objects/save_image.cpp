@@ -1,7 +1,7 @@
 #include "platform/gdiplus/file/path.h"
-#include "platform/gdiplus/objects/caller_wait.h"
 #include "platform/gdiplus/file/safe_save.h"
 #include "platform/gdiplus/objects/bitmap.h"
+#include "platform/gdiplus/objects/caller_wait.h"
 #include "platform/gdiplus/objects/encoder_list.h"
 #include "platform/gdiplus/objects/library.h"
 

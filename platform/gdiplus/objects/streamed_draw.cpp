@@ -21,22 +21,30 @@ namespace {
 constexpr std::uint64_t kDecodeMargin = 2;
 
 std::uint32_t DecodeAtLeast(std::uint32_t drawn) {
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(
-      kDecodeMargin * drawn, std::numeric_limits<std::uint32_t>::max()));
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(kDecodeMargin * drawn, std::numeric_limits<std::uint32_t>::max()));
 }
 
 // How the stored pixels lie for each EXIF orientation (orientation.h): 2 mirrors the rows,
 // 3 turns half round, 4 flips, 5-8 are quarter turns with or without a mirror.
 scale::StoredAxes AxesOf(int orientation) {
   switch (orientation) {
-    case 2: return {false, true, false};
-    case 3: return {false, true, true};
-    case 4: return {false, false, true};
-    case 5: return {true, false, false};
-    case 6: return {true, false, true};
-    case 7: return {true, true, true};
-    case 8: return {true, true, false};
-    default: return {};
+    case 2:
+      return {false, true, false};
+    case 3:
+      return {false, true, true};
+    case 4:
+      return {false, false, true};
+    case 5:
+      return {true, false, false};
+    case 6:
+      return {true, false, true};
+    case 7:
+      return {true, true, true};
+    case 8:
+      return {true, true, false};
+    default:
+      return {};
   }
 }
 
@@ -98,8 +106,8 @@ unsigned ParallelShares(const Decoder& decoder, std::uint32_t outputRows) {
 // The output rows split into contiguous shares, one thread each, every thread reading the
 // source rows its share needs through a reader of its own (the first share through `first`).
 // GenericError when not one row came from the file, as a decode would fail.
-Status RunShares(Decoder& decoder, std::unique_ptr<RowReader> first,
-                 scale::StreamingScaler& scaler, unsigned shares) {
+Status RunShares(Decoder& decoder, std::unique_ptr<RowReader> first, scale::StreamingScaler& scaler,
+                 unsigned shares) {
   const std::uint32_t rows = scaler.OutputRows();
   enum : char { kFailed, kBlank, kDecoded };
   std::vector<char> results(shares, kFailed);
@@ -157,8 +165,8 @@ Status DrawStreamed(Decoder& decoder, RgbImage& target, std::int64_t left, std::
     return TurnAndPlace(*scaler, orientation, axes, target, left, top);
   }
   RowPipe pipe([&](std::uint32_t sourceWidth, std::uint32_t sourceHeight) {
-    scaler = std::make_unique<scale::StreamingScaler>(sourceWidth, sourceHeight, axes, target,
-                                                      left, top, width, height);
+    scaler = std::make_unique<scale::StreamingScaler>(sourceWidth, sourceHeight, axes, target, left,
+                                                      top, width, height);
     return scaler->WindowRows();
   });
   Status decoded = GenericError;

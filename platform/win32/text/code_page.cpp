@@ -25,8 +25,7 @@ int CopyOut(const std::basic_string<Unit>& result, Unit* buffer, int bufferLengt
 
 int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, LPCSTR text, int length, LPWSTR wide,
                         int wideLength) {
-  if (!KnownCodePage(codePage) || text == nullptr || length == 0 || length < -1 ||
-      wideLength < 0) {
+  if (!KnownCodePage(codePage) || text == nullptr || length == 0 || length < -1 || wideLength < 0) {
     return 0;
   }
   // A length of -1 takes the text up to and including its terminator.

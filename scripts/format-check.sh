@@ -7,7 +7,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 formatter=clang-format-14
-command -v "$formatter" >/dev/null || { echo "$formatter is missing (scripts/packages.txt)"; exit 2; }
+# Exit 77 (a skip for CTest) where the formatter is not installed, as in a package build.
+command -v "$formatter" >/dev/null || { echo "$formatter is missing (scripts/packages.txt)"; exit 77; }
 
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
@@ -20,11 +21,11 @@ if [ "${1:-}" = "--fix" ]; then
   "$formatter" -i "${files[@]}"
   exit 0
 fi
-if ! "$formatter" --dry-run --Werror "${files[@]}" 2>/tmp/format-check.$$; then
-  sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*/\1: not formatted/p' /tmp/format-check.$$ | sort -u
-  rm -f /tmp/format-check.$$
+report=$(mktemp)
+trap 'rm -f "$report"' EXIT
+if ! "$formatter" --dry-run --Werror "${files[@]}" 2>"$report"; then
+  sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*/\1: not formatted/p' "$report" | sort -u
   echo "run scripts/format-check.sh --fix"
   exit 1
 fi
-rm -f /tmp/format-check.$$
 echo "${#files[@]} C++ files match .clang-format"

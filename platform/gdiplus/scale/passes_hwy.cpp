@@ -7,6 +7,10 @@
 #include <hwy/highway.h>
 // clang-format on
 
+#if HWY_ARCH_X86
+#include <cpuid.h>
+#endif
+
 #include <atomic>
 #include <cstring>
 #include <iterator>
@@ -97,9 +101,14 @@ HWY_AFTER_NAMESPACE();
 namespace gdiplus::scale {
 namespace {
 
+#if HWY_ARCH_X86
 // What each compiled instruction set needs of the processor: the features Highway compiles it
-// with (HWY_TARGET_STR in its set_macros-inl.h). GCC's detection also checks that the system
-// saves the wide registers.
+// with (HWY_TARGET_STR in its set_macros-inl.h). The compilers' detection also checks that the
+// system saves the wide registers; F16C, which clang's cannot name, is read from CPUID leaf 1.
+bool HasF16c() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_F16C) != 0;
+}
 bool HasSsse3() { return __builtin_cpu_supports("sse2") && __builtin_cpu_supports("ssse3"); }
 bool HasSse4() {
   return HasSsse3() && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("sse4.2") &&
@@ -108,12 +117,13 @@ bool HasSse4() {
 bool HasAvx2() {
   return HasSse4() && __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") &&
          __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-         __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
+         __builtin_cpu_supports("fma") && HasF16c();
 }
 bool HasAvx3() {
   return HasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
          __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
 }
+#endif
 bool Always() { return true; }
 
 struct Target {

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "platform/gdiplus/decode/orientation.h"
@@ -131,10 +130,14 @@ std::vector<Source> Sources() {
                        return path;
                      }});
   // The large one is drawn by several threads at once, each reading its own rows.
-  for (const auto& [name, topDown, scale] :
-       {std::tuple{"bmp_bottom_up", false, 1u}, std::tuple{"bmp_top_down", true, 1u},
-        std::tuple{"bmp_large_bottom_up", false, 13u}}) {
-    sources.push_back({name, [topDown, scale](const TempDir& dir) {
+  struct BmpCase {
+    const char* name;
+    bool topDown;
+    std::uint32_t scale;
+  };
+  for (const BmpCase& c : {BmpCase{"bmp_bottom_up", false, 1}, BmpCase{"bmp_top_down", true, 1},
+                           BmpCase{"bmp_large_bottom_up", false, 13}}) {
+    sources.push_back({c.name, [topDown = c.topDown, scale = c.scale](const TempDir& dir) {
                          const std::uint32_t w = kW * scale, h = kH * scale;
                          BmpSpec spec;
                          spec.width = static_cast<std::int32_t>(w);

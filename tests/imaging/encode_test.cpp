@@ -249,8 +249,10 @@ TEST_F(StartedLibrary, GifKeepsAFewColoursExactly) {
 }
 
 // The PNG encoder picks its compression by content, band by band, and walks rows in blocks
-// with a tail: noisy and flat pictures, rows long and short, and one that changes between the
-// two every hundred rows and spans several IDAT chunks, each come back exactly.
+// with a tail: noisy and flat pictures, rows long and short, and ones that change between the
+// two every few rows, each come back exactly. Small pictures go through one zlib stream;
+// larger ones are compressed by several threads a stretch of rows each (the 1200 x 700 one
+// also spans several IDAT chunks).
 TEST_F(StartedLibrary, PngKeepsNoisyAndFlatPicturesExactly) {
   const auto noise = [](std::uint32_t x, std::uint32_t y, std::uint8_t* rgb) {
     std::uint32_t h = (x * 2654435761u) ^ (y * 40503u);
@@ -273,12 +275,20 @@ TEST_F(StartedLibrary, PngKeepsNoisyAndFlatPicturesExactly) {
                                   : static_cast<std::uint8_t>(x < 600 ? 255 : 40 * c);
     }
   };
+  const auto stripes = [](std::uint32_t x, std::uint32_t y, std::uint8_t* rgb) {
+    const std::uint32_t h = ((x * 2654435761u) ^ (y * 40503u)) * 0x5bd1e995u;
+    for (int c = 0; c < 3; ++c) {
+      rgb[c] = (y / 7) % 2 == 0 ? static_cast<std::uint8_t>(h >> (8 * c + 5))
+                                : static_cast<std::uint8_t>(x % 300 < 150 ? 250 : 30);
+    }
+  };
   struct Case {
     INT width, height;
     void (*pattern)(std::uint32_t, std::uint32_t, std::uint8_t*);
   };
-  const Case cases[] = {
-      {4099, 5, noise}, {3, 40, noise}, {4099, 5, flat}, {33, 17, flat}, {1200, 700, mixed}};
+  const Case cases[] = {{4099, 5, noise},  {3, 40, noise},      {4099, 5, flat},
+                        {33, 17, flat},    {2000, 40, stripes}, {1200, 700, mixed},
+                        {1000, 400, flat}, {1500, 90, stripes}};
   ScratchFolder folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));

@@ -9,8 +9,10 @@
 
 #include "platform/gdiplus/encode/density.h"
 #include "platform/gdiplus/encode/encoders.h"
+#include "platform/gdiplus/encode/png_compression.h"
 #include "platform/gdiplus/encode/png_filters.h"
 #include "platform/gdiplus/encode/png_idat_stream.h"
+#include "platform/gdiplus/encode/png_parallel_deflate.h"
 
 namespace gdiplus {
 namespace {
@@ -19,21 +21,6 @@ constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '
 constexpr std::uint8_t kBitDepth = 8;
 constexpr std::uint8_t kColourTypeTruecolour = 2;
 constexpr std::uint8_t kPhysUnitMetre = 1;
-
-// Photographs leave noisy residuals after filtering, which hardly repeat beyond a few bytes:
-// zlib's run-length strategy compresses them as tightly as a full match search in a fraction
-// of the time. Flat artwork filters to mostly zeros and long repeats, which the usual match
-// search at level 6 finds. The mean residual magnitude tells the two apart: photographs
-// measure 2.4 to 3.2, artwork and gradients under 0.2 as a whole, but a band of a screenshot
-// that crosses text reaches 2.2, so the choice follows the mean of all rows so far rather than
-// the band's own. The level barely matters with Z_RLE.
-constexpr png::Compression kPhotographic{6, Z_RLE};
-constexpr png::Compression kFlat{6, Z_DEFAULT_STRATEGY};
-constexpr std::uint64_t kPhotoMeanResidual = 1;
-
-// Rows are filtered and compressed a band at a time: large enough that zlib works on long
-// runs and the strategy is judged on a fair sample, small enough to stay in the cache.
-constexpr std::size_t kBandBytes = std::size_t{64} << 10;
 
 void PutU32(std::uint8_t* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
@@ -76,9 +63,15 @@ Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink) {
 
   // A sink that has already failed makes the whole encoding pointless.
   if (!WriteHeader(sink, image, dpi)) return Win32Error;
+  if (png::CompressInParallel(image)) {
+    if (const Status written = png::WriteImageDataInParallel(image, sink); written != Ok) {
+      return written;
+    }
+    return png::WriteChunk(sink, "IEND", nullptr, 0) ? Ok : Win32Error;
+  }
 
   const std::uint32_t bandRows = static_cast<std::uint32_t>(
-      std::clamp<std::size_t>(kBandBytes / filteredRow, 1, image.height));
+      std::clamp<std::size_t>(png::kFilterBandBytes / filteredRow, 1, image.height));
   auto band = Allocate(filteredRow * bandRows);
   auto zeros = Allocate(stride);  // the row above the first
   auto scratch = Allocate(stride);
@@ -96,8 +89,7 @@ Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink) {
       prior = image.row(top + r);
     }
     const std::uint64_t seen = static_cast<std::uint64_t>(stride) * (top + rows);
-    const png::Compression compression =
-        residual >= kPhotoMeanResidual * seen ? kPhotographic : kFlat;
+    const png::Compression compression = png::CompressionFor(residual, seen);
     if (!idat) {
       idat.emplace(sink, filteredRow * image.height, compression);
       if (idat->status() != Ok) return idat->status();

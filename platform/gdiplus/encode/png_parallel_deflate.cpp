@@ -108,9 +108,9 @@ bool CompressInParallel(const RgbImage& image) {
 }
 
 Status WriteImageDataInParallel(const RgbImage& image, ByteSink& sink) {
-  const unsigned threads = std::clamp(
-      std::min(std::thread::hardware_concurrency(), image.height / kMinRowsPerStretch), 1u,
-      kMaxThreads);
+  const unsigned threads =
+      std::clamp(std::min(std::thread::hardware_concurrency(), image.height / kMinRowsPerStretch),
+                 1u, kMaxThreads);
   std::vector<Stretch> stretches(threads);
   for (unsigned i = 0; i < threads; ++i) {
     stretches[i].begin = static_cast<std::uint32_t>(std::uint64_t{image.height} * i / threads);

@@ -72,7 +72,7 @@ class JpegDecoder final : public Decoder {
   }
 
   Status DecodeRows(RowSink& sink, std::uint32_t minWidth, std::uint32_t minHeight) override {
-    if (started_ && !Rewind(this)) return GenericError;
+    if (started_ && Restart() != Ok) return GenericError;
     started_ = true;
 
     // Shrink on load: libjpeg can decode straight to 1/2, 1/4 or 1/8 of the size by dropping
@@ -112,6 +112,21 @@ class JpegDecoder final : public Decoder {
   }
 
  private:
+  // A second decode starts from a new decompressor: one that has decoded before keeps tables
+  // from the first round that a header read again does not replace, and a damaged file can
+  // then decode the first time and fail the second.
+  Status Restart() {
+    jpeg_destroy_decompress(&cinfo_);
+    created_ = false;
+    cinfo_ = {};
+    errors_ = {};
+    source_.manager = {};
+    source_.exhausted = false;
+    source_.scanWhenExhausted = 0;
+    file_.Seek(0);
+    return ReadHeader();
+  }
+
   // The functions below call setjmp. They hold no C++ objects with destructors, so that a
   // longjmp from libjpeg leaves nothing to unwind; what they produce goes into members.
   static bool CreateAndReadHeader(JpegDecoder* self) {
@@ -121,15 +136,6 @@ class JpegDecoder final : public Decoder {
     InstallJpegSource(self->cinfo_, self->source_, self->file_);
     InstallJpegScanLimit(self->cinfo_, self->scanLimit_, limits::kMaxJpegScans);
     jpeg_save_markers(&self->cinfo_, kExifMarker, kMaxMarkerBytes);
-    return jpeg_read_header(&self->cinfo_, TRUE) == JPEG_HEADER_OK;
-  }
-
-  static bool Rewind(JpegDecoder* self) {
-    if (setjmp(self->errors_.jump)) return false;
-    jpeg_abort_decompress(&self->cinfo_);
-    self->file_.Seek(0);
-    self->source_.manager.bytes_in_buffer = 0;
-    self->source_.exhausted = false;
     return jpeg_read_header(&self->cinfo_, TRUE) == JPEG_HEADER_OK;
   }
 

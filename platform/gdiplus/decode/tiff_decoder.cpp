@@ -232,6 +232,12 @@ class TiffDecoder final : public Decoder {
   }
 
   Status DecodeRows(RowSink& sink, std::uint32_t, std::uint32_t) override {
+    // A second decode gets a new libtiff handle: after a damaged strip, the codec's state can
+    // make the same file decode differently, or not at all, the second time.
+    if (decoded_) {
+      if (const Status status = OpenTiff(mapped_); status != Ok) return status;
+    }
+    decoded_ = true;
     // libtiff 4.5 refuses the first uncompressed tile of every read whose byte size is not a
     // multiple of 1 KiB (it compares against its rounded-up buffer), unless the file is
     // mapped. Such files get the in-memory copy.
@@ -371,6 +377,7 @@ class TiffDecoder final : public Decoder {
   TiffHandle tif_;
   std::uint32_t bandRows_ = 1;
   bool mapped_ = false;
+  bool decoded_ = false;
   unsigned errors_ = 0;
 };
 

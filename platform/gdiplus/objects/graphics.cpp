@@ -1,22 +1,9 @@
 #include "platform/gdiplus/objects/graphics.h"
 
-#include <algorithm>
-#include <limits>
 #include <new>
 
 #include "platform/gdiplus/objects/caller_wait.h"
 #include "platform/gdiplus/objects/library.h"
-
-namespace gdiplus {
-namespace {
-
-Status Draw(Surface& target, ImageObject& source, INT x, INT y, INT width, INT height) {
-  return source.DrawInto(target.pixels, x, y, static_cast<std::uint32_t>(width),
-                         static_cast<std::uint32_t>(height));
-}
-
-}  // namespace
-}  // namespace gdiplus
 
 Status GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics) {
   using namespace gdiplus;
@@ -55,7 +42,10 @@ Status GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, IN
     }
     Status status = OutOfMemory;
     try {
-      RunWhileCallerWaits([&] { status = Draw(context->target(), *source, x, y, width, height); });
+      RunWhileCallerWaits([&] {
+        status = source->DrawInto(context->target().pixels, x, y, static_cast<std::uint32_t>(width),
+                                  static_cast<std::uint32_t>(height));
+      });
     } catch (const std::bad_alloc&) {
     }
     if (status != Ok) context->target().drawingFailed = true;

@@ -121,8 +121,12 @@ Status GdipDisposeImage(GpImage* image);
 
 // Not one of the flat operations the application calls: how the process waits while a long
 // call (GdipDrawImageRectI, GdipSaveImageToFile) runs on the layer's own thread. The layer
-// calls `wait` on the caller's thread and expects it back once isDone(context) is TRUE; it
-// must not call into the layer. Null, the default, makes the caller simply block.
+// calls `wait` on the caller's thread and expects it back once isDone(context) is TRUE; right
+// after isDone turns TRUE the layer's thread calls `wake` with the same context, so the wait
+// need not ask again and again. Neither may call into the layer, and `wake` must be safe to
+// call from any thread; it may be null when `wait` asks by itself. A null `wait`, the default,
+// makes the caller simply block.
 using GdipIsDoneProc = BOOL (*)(void* context);
 using GdipWaitFunction = void (*)(GdipIsDoneProc isDone, void* context);
-void GdipSetWaitFunction(GdipWaitFunction wait);
+using GdipWakeFunction = void (*)(void* context);
+void GdipSetWaitFunction(GdipWaitFunction wait, GdipWakeFunction wake);

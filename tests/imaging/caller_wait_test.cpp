@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/win32/keep_alive_wait.h"
 #include "tests/imaging/gdiplus_test_support.h"
 
 namespace {
@@ -29,10 +30,10 @@ class CallerWait : public StartedLibrary {
   void SetUp() override {
     StartedLibrary::SetUp();
     waits = 0;
-    GdipSetWaitFunction(&CountingWait);
+    GdipSetWaitFunction(&CountingWait, nullptr);
   }
   void TearDown() override {
-    GdipSetWaitFunction(nullptr);
+    GdipSetWaitFunction(nullptr, nullptr);
     StartedLibrary::TearDown();
   }
 };
@@ -57,7 +58,7 @@ TEST_F(CallerWait, DrawingAndSavingWaitThroughItOnTheCallersThreadWithTheSameRes
   EXPECT_EQ(waits.load(), 2);
   EXPECT_EQ(waitThread, std::this_thread::get_id());
 
-  GdipSetWaitFunction(nullptr);
+  GdipSetWaitFunction(nullptr, nullptr);
   drawAndSave("blocked.png");
   EXPECT_EQ(waits.load(), 2);
   EXPECT_EQ(ReadBytes(folder / "waited.png"), ReadBytes(folder / "blocked.png"));
@@ -71,6 +72,38 @@ TEST_F(CallerWait, AFailureInsideTheWorkIsTheCallsStatus) {
   EXPECT_EQ(waits.load(), 1);
   EXPECT_TRUE(folder.Names().empty());
   GdipDisposeImage(bitmap);
+}
+
+// The program's own wait, here without a toolkit (no Qt application in this test): it sleeps
+// until the worker wakes it, so it asks isDone once before sleeping and once when woken, where
+// a wait that polled would ask thousands of times during a drawing of some milliseconds.
+std::atomic<int> asked{0};
+GdipIsDoneProc wrappedIsDone = nullptr;
+void CountingKeepAliveWait(GdipIsDoneProc isDone, void* context) {
+  wrappedIsDone = isDone;
+  WaitKeepingWindowsAlive(
+      [](void* job) -> BOOL {
+        ++asked;
+        return wrappedIsDone(job);
+      },
+      context);
+}
+
+TEST_F(StartedLibrary, TheKeepAliveWaitWithoutAToolkitSleepsUntilWoken) {
+  GdipSetWaitFunction(&CountingKeepAliveWait, &WakeKeepingWindowsAlive);
+  GpBitmap* source = MakeBitmap(1600, 1200);
+  GpBitmap* target = MakeBitmap(700, 500);
+  GpGraphics* graphics = nullptr;
+  ASSERT_EQ(GdipGetImageGraphicsContext(target, &graphics), Ok);
+  for (int i = 0; i < 5; ++i) {
+    asked = 0;
+    EXPECT_EQ(GdipDrawImageRectI(graphics, source, 0, 0, 700, 500), Ok);
+    EXPECT_LE(asked.load(), 3) << i;
+  }
+  GdipSetWaitFunction(nullptr, nullptr);
+  GdipDeleteGraphics(graphics);
+  GdipDisposeImage(target);
+  GdipDisposeImage(source);
 }
 
 }  // namespace

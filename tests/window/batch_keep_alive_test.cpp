@@ -28,10 +28,10 @@ class BatchKeepAliveTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     MakeWindow();
-    GdipSetWaitFunction(&WaitKeepingWindowsAlive);
+    GdipSetWaitFunction(&WaitKeepingWindowsAlive, &WakeKeepingWindowsAlive);
   }
   void TearDown() override {
-    GdipSetWaitFunction(nullptr);
+    GdipSetWaitFunction(nullptr, nullptr);
     MainWindowTest::TearDown();
   }
 

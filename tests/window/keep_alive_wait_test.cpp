@@ -12,8 +12,12 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "tests/window/layer_test_support.h"
@@ -25,23 +29,34 @@ using win32::testing::PeekMessageForTesting;
 using win32::testing::ProcessQtEventsForTesting;
 using win32::testing::WidgetForTesting;
 
-// A stand-in for work on another thread: each time the wait asks whether it is done, the next
-// step runs (as if the user did something meanwhile); it is done a while after the last step,
-// so that what the steps posted has been through Qt's event loop.
+// A stand-in for work on another thread: a timer in the wait's event loop runs the next step
+// at each tick (as if the user did something meanwhile); a while after the last step, so that
+// what the steps posted has been through Qt's event loop, the work is done and wakes the wait.
 struct SlowWork {
   std::vector<std::function<void()>> steps;
-  std::function<void()> everyPoll;
-  int polls = 0;
-  static constexpr int kPollsAfterLastStep = 50;
+  std::function<void()> everyTick;
+  int ticks = 0;
+  bool done = false;
+  static constexpr int kTicksAfterLastStep = 50;
 
-  static BOOL IsDone(void* context) {
-    auto* work = static_cast<SlowWork*>(context);
-    const int step = work->polls++;
-    if (work->everyPoll) work->everyPoll();
-    if (step < static_cast<int>(work->steps.size())) work->steps[step]();
-    return step >= static_cast<int>(work->steps.size()) + kPollsAfterLastStep ? TRUE : FALSE;
+  static BOOL IsDone(void* context) { return static_cast<SlowWork*>(context)->done; }
+  void Tick() {
+    const int step = ticks++;
+    if (everyTick) everyTick();
+    if (step < static_cast<int>(steps.size())) steps[step]();
+    if (step >= static_cast<int>(steps.size()) + kTicksAfterLastStep) {
+      done = true;
+      WakeKeepingWindowsAlive(this);
+    }
   }
-  void Run() { WaitKeepingWindowsAlive(&SlowWork::IsDone, this); }
+  void Run() {
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      if (!done) Tick();
+    });
+    timer.start(1);
+    WaitKeepingWindowsAlive(&SlowWork::IsDone, this);
+  }
 };
 
 // A one-pixel bitmap of the colour, as LoadBitmapA would give it.
@@ -151,7 +166,7 @@ TEST_F(KeepAliveWaitTest, NothingReachesTheWindowAndWhatArrivedIsQueuedInOrder) 
       },
       [&] { Post(new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier)); },
   };
-  work.everyPoll = [&] { messagesDuringWait += Log().size(); };
+  work.everyTick = [&] { messagesDuringWait += Log().size(); };
   work.Run();
 
   EXPECT_EQ(messagesDuringWait, 0u);
@@ -204,7 +219,7 @@ TEST_F(KeepAliveWaitTest, TheBusyCursorLastsFromTheFirstWaitUntilTheQueueIsRead)
   ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
   std::vector<Qt::CursorShape> seen;
   SlowWork draw;
-  draw.everyPoll = [&] { seen.push_back(overriding()); };
+  draw.everyTick = [&] { seen.push_back(overriding()); };
   SlowWork save = draw;
   draw.Run();
   // Between the two waits of one file the application reads nothing: the cursor stays.
@@ -213,7 +228,7 @@ TEST_F(KeepAliveWaitTest, TheBusyCursorLastsFromTheFirstWaitUntilTheQueueIsRead)
   seen.push_back(overriding());
   save.Run();
   seen.push_back(overriding());
-  EXPECT_EQ(seen.size(), 2u * (SlowWork::kPollsAfterLastStep + 1) + 3u);
+  EXPECT_EQ(seen.size(), 2u * (SlowWork::kTicksAfterLastStep + 1) + 3u);
   for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], Qt::WaitCursor) << i;
 
   TakeQueued();
@@ -251,6 +266,31 @@ TEST_F(KeepAliveWaitTest, ADialogsInputDuringTheWaitReachesItsProcedureOnlyAfter
   EXPECT_TRUE(commandsDuringWait.empty());
   EXPECT_EQ(result, IDOK);  // the first click, handled once the loop read its queue again
   EXPECT_EQ(dialogCommands.front(), IDOK);
+}
+
+// Work on a real thread: the wait sleeps in the event loop until the wake, instead of asking
+// isDone on a timer (which asked about once a millisecond).
+TEST_F(KeepAliveWaitTest, TheWaitSleepsUntilTheWorkWakesIt) {
+  struct Work {
+    std::atomic<bool> done{false};
+    int asked = 0;
+  } work;
+  std::thread worker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    work.done = true;
+    WakeKeepingWindowsAlive(&work);
+  });
+  WaitKeepingWindowsAlive(
+      [](void* context) -> BOOL {
+        auto* w = static_cast<Work*>(context);
+        ++w->asked;
+        return w->done ? TRUE : FALSE;
+      },
+      &work);
+  worker.join();
+  EXPECT_TRUE(work.done);
+  EXPECT_LE(work.asked, 10);
+  TakeQueued();
 }
 
 TEST_F(KeepAliveWaitTest, WorkAlreadyDoneReturnsAtOnceWithoutABusyPeriod) {

@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
-#include <thread>
 #include <vector>
 
 #include "platform/gdiplus/encode/png_compression.h"
 #include "platform/gdiplus/encode/png_filters.h"
 #include "platform/gdiplus/encode/png_idat_stream.h"
+#include "platform/gdiplus/threads/shares.h"
 
 namespace gdiplus::png {
 namespace {
@@ -20,8 +19,6 @@ namespace {
 // streaming encode, which is what such a target gets.
 constexpr std::size_t kMinParallelBytes = std::size_t{256} << 10;
 constexpr std::size_t kMaxParallelBytes = std::size_t{64} << 20;
-constexpr unsigned kMaxThreads = 8;
-constexpr std::uint32_t kMinRowsPerStretch = 16;
 constexpr int kRawDeflateWindowBits = -15;  // negative: no zlib header or trailer of its own
 constexpr int kMemLevel = 9;
 // The zlib header for a 32 KiB window and the default level (RFC 1950).
@@ -104,34 +101,28 @@ void PutU32(std::uint8_t* at, std::uint32_t value) {
 bool CompressInParallel(const RgbImage& image) {
   const std::size_t bytes = image.stride() * image.height;
   return bytes >= kMinParallelBytes && bytes <= kMaxParallelBytes &&
-         image.height >= 2 * kMinRowsPerStretch && std::thread::hardware_concurrency() > 1;
+         threads::SharesFor(image.height) > 1;
 }
 
 Status WriteImageDataInParallel(const RgbImage& image, ByteSink& sink) {
-  const unsigned threads =
-      std::clamp(std::min(std::thread::hardware_concurrency(), image.height / kMinRowsPerStretch),
-                 1u, kMaxThreads);
-  std::vector<Stretch> stretches(threads);
-  for (unsigned i = 0; i < threads; ++i) {
-    stretches[i].begin = static_cast<std::uint32_t>(std::uint64_t{image.height} * i / threads);
-    stretches[i].end = static_cast<std::uint32_t>(std::uint64_t{image.height} * (i + 1) / threads);
+  // The split depends on the core count only, never on how many threads could be started, so
+  // the bytes do not either.
+  const unsigned count = threads::SharesFor(image.height);
+  std::vector<Stretch> stretches(count);
+  for (unsigned i = 0; i < count; ++i) {
+    const threads::RowRange rows = threads::ShareOf(image.height, count, i);
+    stretches[i].begin = rows.begin;
+    stretches[i].end = rows.end;
   }
-  std::vector<std::thread> workers;
-  for (unsigned i = 0; i < threads; ++i) {
-    workers.emplace_back([&, i] {
-      try {
-        CompressStretch(image, stretches[i], i + 1 == threads);
-      } catch (const std::bad_alloc&) {
-        stretches[i].ok = false;
-      }
-    });
-  }
-  for (std::thread& worker : workers) worker.join();
+  const Status compressed = threads::RunShares(count, [&](unsigned i) {
+    CompressStretch(image, stretches[i], i + 1 == count);
+    return stretches[i].ok ? Ok : OutOfMemory;
+  });
+  if (compressed != Ok) return compressed;
 
   std::vector<std::uint8_t> data(kZlibHeader, kZlibHeader + sizeof kZlibHeader);
   uLong adler = 1;
   for (const Stretch& stretch : stretches) {
-    if (!stretch.ok) return OutOfMemory;
     data.insert(data.end(), stretch.compressed.begin(), stretch.compressed.end());
     adler = adler32_combine(adler, stretch.adler, static_cast<z_off_t>(stretch.filteredBytes));
   }

@@ -1,15 +1,25 @@
 #include "platform/gdiplus/objects/caller_wait.h"
 
 #include <atomic>
-#include <exception>
-#include <thread>
+#include <mutex>
 
-#include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/threads/thread.h"
 
 namespace gdiplus {
 namespace {
 
-std::atomic<GdipWaitFunction> installedWait{nullptr};
+struct Waiting {
+  GdipWaitFunction wait = nullptr;
+  GdipWakeFunction wake = nullptr;
+};
+
+std::mutex installedMutex;
+Waiting installed;
+
+Waiting Installed() {
+  std::lock_guard lock(installedMutex);
+  return installed;
+}
 
 struct Job {
   std::atomic<bool> done{false};
@@ -21,30 +31,27 @@ BOOL JobDone(void* context) {
 
 }  // namespace
 
-void RunWhileCallerWaits(const std::function<void()>& work) {
-  const GdipWaitFunction wait = installedWait.load(std::memory_order_acquire);
-  if (wait == nullptr) {
-    work();
-    return;
-  }
+Status RunWhileCallerWaits(const std::function<Status()>& work) noexcept {
+  const Waiting waiting = Installed();
+  if (waiting.wait == nullptr) return threads::RunGuarded(work);
   Job job;
-  std::exception_ptr failure;
-  std::thread worker([&] {
-    try {
-      work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
+  threads::Thread worker;
+  const bool started = worker.Start([&] {
+    const Status status = threads::RunGuarded(work);
     job.done.store(true, std::memory_order_release);
+    if (waiting.wake != nullptr) waiting.wake(&job);
+    return status;
   });
-  wait(&JobDone, &job);
+  // No thread to be had: the work runs here, and the caller's duties wait for it.
+  if (!started) return threads::RunGuarded(work);
+  waiting.wait(&JobDone, &job);
   // A wait function that returned early only makes the caller block here instead.
-  worker.join();
-  if (failure) std::rethrow_exception(failure);
+  return worker.Join();
 }
 
 }  // namespace gdiplus
 
-void GdipSetWaitFunction(GdipWaitFunction wait) {
-  gdiplus::installedWait.store(wait, std::memory_order_release);
+void GdipSetWaitFunction(GdipWaitFunction wait, GdipWakeFunction wake) {
+  std::lock_guard lock(gdiplus::installedMutex);
+  gdiplus::installed = {wait, wake};
 }

@@ -5,11 +5,14 @@
 
 #include <functional>
 
+#include "platform/gdiplus/gdiplus.h"
+
 namespace gdiplus {
 
-// Runs `work` to completion before returning. With no wait function installed it runs on the
-// calling thread; with one, on a thread that is joined before this returns. An exception that
-// `work` throws is rethrown here, on the caller's thread.
-void RunWhileCallerWaits(const std::function<void()>& work);
+// Runs `work` to completion and gives its status (an exception inside it is a failure, as in
+// threads::RunGuarded). With no wait function installed, or no thread to be had, it runs on
+// the calling thread; otherwise on a thread that is joined before this returns, which wakes
+// the wait when the work is over.
+Status RunWhileCallerWaits(const std::function<Status()>& work) noexcept;
 
 }  // namespace gdiplus

@@ -1,7 +1,5 @@
 #include "platform/gdiplus/objects/graphics.h"
 
-#include <new>
-
 #include "platform/gdiplus/objects/caller_wait.h"
 #include "platform/gdiplus/objects/library.h"
 
@@ -40,15 +38,16 @@ Status GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, IN
     if (context == nullptr || source == nullptr || width <= 0 || height <= 0) {
       return InvalidParameter;
     }
-    Status status = OutOfMemory;
-    try {
-      RunWhileCallerWaits([&] {
-        status = source->DrawInto(context->target().pixels, x, y, static_cast<std::uint32_t>(width),
-                                  static_cast<std::uint32_t>(height));
-      });
-    } catch (const std::bad_alloc&) {
-    }
-    if (status != Ok) context->target().drawingFailed = true;
+    // Marked failed until the drawing is known to have succeeded, so that nothing going wrong
+    // inside it, an exception included, lets a blank or half-drawn bitmap be saved.
+    Surface& surface = context->target();
+    const bool failedBefore = surface.drawingFailed;
+    surface.drawingFailed = true;
+    const Status status = RunWhileCallerWaits([&] {
+      return source->DrawInto(surface.pixels, x, y, static_cast<std::uint32_t>(width),
+                              static_cast<std::uint32_t>(height));
+    });
+    if (status == Ok) surface.drawingFailed = failedBefore;
     return status;
   });
 }

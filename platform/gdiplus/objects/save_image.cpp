@@ -22,11 +22,9 @@ Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* c
     if (surface.drawingFailed) return WrongState;
     std::string path;
     if (!NarrowPath(filename, path)) return InvalidParameter;
-    Status status = GenericError;
-    RunWhileCallerWaits([&] {
-      status = SaveSafely(
+    return RunWhileCallerWaits([&] {
+      return SaveSafely(
           path, [&](ByteSink& sink) { return encoder->encode(surface.pixels, surface.dpi, sink); });
     });
-    return status;
   });
 }

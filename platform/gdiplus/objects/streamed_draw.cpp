@@ -4,13 +4,13 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <new>
-#include <thread>
 #include <vector>
 
 #include "platform/gdiplus/decode/orientation.h"
 #include "platform/gdiplus/objects/row_pipe.h"
 #include "platform/gdiplus/scale/streaming_scaler.h"
+#include "platform/gdiplus/threads/shares.h"
+#include "platform/gdiplus/threads/thread.h"
 
 namespace gdiplus {
 namespace {
@@ -65,11 +65,6 @@ void Place(const RgbImage& image, RgbImage& target, std::int64_t left, std::int6
 // A source this size or larger, of a format whose rows can be read in any order, is drawn by
 // several threads at once; below it the threads would cost more than they save.
 constexpr std::uint64_t kParallelMinPixels = 1u << 20;
-// Each thread's share is at least this many output rows.
-constexpr std::uint32_t kParallelMinRows = 16;
-// Each thread holds its own window of rows and, for TIFF, a strip and libtiff's buffers (a few
-// MiB for a 6000-pixel row); beyond eight threads the memory grows faster than the time falls.
-constexpr unsigned kMaxParallelShares = 8;
 
 // One thread's source rows, read on demand into a ring of the scaler's window.
 class ReaderRows final : public scale::RowSource {
@@ -99,36 +94,29 @@ class ReaderRows final : public scale::RowSource {
 unsigned ParallelShares(const Decoder& decoder, std::uint32_t outputRows) {
   const ImageInfo& info = decoder.info();
   if (std::uint64_t{info.width} * info.height < kParallelMinPixels) return 1;
-  const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxParallelShares);
-  return std::max(1u, std::min(cores, outputRows / kParallelMinRows));
+  return threads::SharesFor(outputRows);
 }
 
-// The output rows split into contiguous shares, one thread each, every thread reading the
-// source rows its share needs through a reader of its own (the first share through `first`).
+// The output rows split into contiguous shares, every share reading the source rows it needs
+// through a reader of its own (the first share through `first`).
 // GenericError when not one row came from the file, as a decode would fail.
 Status RunShares(Decoder& decoder, std::unique_ptr<RowReader> first, scale::StreamingScaler& scaler,
                  unsigned shares) {
   const std::uint32_t rows = scaler.OutputRows();
-  enum : char { kFailed, kBlank, kDecoded };
-  std::vector<char> results(shares, kFailed);
-  std::vector<std::thread> threads;
-  for (unsigned i = 0; i < shares; ++i) {
-    std::unique_ptr<RowReader> reader = i == 0 ? std::move(first) : decoder.OpenRowReader();
-    threads.emplace_back([&, i, reader = std::move(reader)] {
-      try {
-        if (reader == nullptr) return;
-        const auto begin = static_cast<std::uint32_t>(std::uint64_t{rows} * i / shares);
-        const auto end = static_cast<std::uint32_t>(std::uint64_t{rows} * (i + 1) / shares);
-        ReaderRows source(*reader, decoder.info().width, scaler.WindowRows());
-        if (scaler.Run(source, begin, end)) results[i] = source.decodedAny() ? kDecoded : kBlank;
-      } catch (...) {
-        // Out of memory for this share's buffers: the drawing fails.
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  if (std::find(results.begin(), results.end(), kFailed) != results.end()) return OutOfMemory;
-  return std::find(results.begin(), results.end(), kDecoded) != results.end() ? Ok : GenericError;
+  std::vector<std::unique_ptr<RowReader>> readers(shares);
+  readers[0] = std::move(first);
+  for (unsigned i = 1; i < shares; ++i) readers[i] = decoder.OpenRowReader();
+  std::vector<char> decoded(shares, 0);
+  const Status status = threads::RunShares(shares, [&](unsigned i) {
+    if (readers[i] == nullptr) return OutOfMemory;
+    const threads::RowRange range = threads::ShareOf(rows, shares, i);
+    ReaderRows source(*readers[i], decoder.info().width, scaler.WindowRows());
+    if (!scaler.Run(source, range.begin, range.end)) return OutOfMemory;
+    decoded[i] = source.decodedAny();
+    return Ok;
+  });
+  if (status != Ok) return status;
+  return std::find(decoded.begin(), decoded.end(), 1) != decoded.end() ? Ok : GenericError;
 }
 
 // A source stored turned: its scaled result, still as stored, is turned upright now, at the
@@ -164,35 +152,38 @@ Status DrawStreamed(Decoder& decoder, RgbImage& target, std::int64_t left, std::
     }
     return TurnAndPlace(*scaler, orientation, axes, target, left, top);
   }
+  // With no thread for the decoder it runs first, on this thread, into a ring that holds
+  // every row, and the scaler reads them afterwards: the same rows, more memory.
+  bool holdEveryRow = false;
   RowPipe pipe([&](std::uint32_t sourceWidth, std::uint32_t sourceHeight) {
     scaler = std::make_unique<scale::StreamingScaler>(sourceWidth, sourceHeight, axes, target, left,
                                                       top, width, height);
-    return scaler->WindowRows();
+    return holdEveryRow ? std::max(sourceHeight, scaler->WindowRows()) : scaler->WindowRows();
   });
   Status decoded = GenericError;
-  std::thread decoding([&] {
-    try {
-      decoded = decoder.Decode(pipe, minWidth, minHeight);
-    } catch (const std::bad_alloc&) {
-      decoded = OutOfMemory;
-    } catch (...) {
-      decoded = GenericError;
-    }
+  const threads::Work decode = [&] {
+    decoded = threads::RunGuarded([&] { return decoder.Decode(pipe, minWidth, minHeight); });
     pipe.Close();
-  });
+    return Ok;
+  };
+  threads::Thread decoding;
+  if (!decoding.Start(decode)) {
+    holdEveryRow = true;
+    decode();
+  }
   bool complete = false;
   try {
     complete = pipe.WaitForBegin() && scaler->Run(pipe);
   } catch (...) {
     pipe.Cancel();
-    decoding.join();
+    decoding.Join();
     throw;
   }
   // Rows below the last one the scaler read are still decoded (the decode's outcome counts),
   // but into a ring nobody reads any more.
   pipe.Release(std::numeric_limits<std::uint32_t>::max());
   if (!complete) pipe.Cancel();
-  decoding.join();
+  decoding.Join();
   if (decoded != Ok) return decoded;
   if (!complete) return GenericError;
   return TurnAndPlace(*scaler, orientation, axes, target, left, top);

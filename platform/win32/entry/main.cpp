@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_APP_ID));
 #endif
   QApplication::setQuitOnLastWindowClosed(false);
-  GdipSetWaitFunction(&WaitKeepingWindowsAlive);
+  GdipSetWaitFunction(&WaitKeepingWindowsAlive, &WakeKeepingWindowsAlive);
 
   static char emptyCommandLine[] = "";
   return WinMain(GetModuleHandleA(nullptr), nullptr, emptyCommandLine, SW_SHOWDEFAULT);

@@ -7,12 +7,14 @@
 // what the user did is handled in order once the work is over.
 #include "platform/win32/keep_alive_wait.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QTimer>
-#include <thread>
+#include <QThread>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/win32/ui/held_input.h"
 #include "platform/win32/ui/keep_alive.h"
@@ -21,9 +23,9 @@
 namespace win32::ui {
 namespace {
 
-// How often isDone is asked while no event comes: drawing and saving each wait once per
-// file, so this bounds what a file loses to the wait.
-constexpr int kPollIntervalMs = 1;
+// Without a toolkit the wait sleeps on this until woken.
+std::mutex wakeMutex;
+std::condition_variable woken;
 
 int waitDepth = 0;
 // A busy period runs from the first wait until the thread reads its queue, so that the busy
@@ -62,18 +64,29 @@ using namespace win32::ui;
 void WaitKeepingWindowsAlive(BOOL (*isDone)(void* context), void* context) {
   if (isDone == nullptr) return;
   if (QCoreApplication::instance() == nullptr) {
-    // No toolkit to keep alive.
-    while (!isDone(context)) std::this_thread::yield();
+    // No toolkit to keep alive. isDone is asked under the lock the wake takes, so a wake
+    // cannot slip in between the answer and the sleep.
+    std::unique_lock lock(wakeMutex);
+    woken.wait(lock, [&] { return isDone(context) != FALSE; });
     return;
   }
   if (++waitDepth == 1) StartHoldingDialogInput();
   if (!isDone(context)) {
     BeginBusyPeriod();
-    QTimer poll;
-    poll.setTimerType(Qt::PreciseTimer);
-    poll.start(kPollIntervalMs);  // wakes the event loop so that isDone is asked
+    // A wake that comes before the loop sleeps is not lost: the event dispatcher keeps it.
     QEventLoop loop;
     while (!isDone(context)) loop.processEvents(QEventLoop::WaitForMoreEvents);
   }
   if (--waitDepth == 0) StopHoldingDialogInput();
+}
+
+void WakeKeepingWindowsAlive(void* /*context*/) {
+  { std::lock_guard lock(wakeMutex); }  // a waiter without a toolkit is asking or asleep
+  woken.notify_all();
+  if (QCoreApplication* application = QCoreApplication::instance()) {
+    if (QAbstractEventDispatcher* dispatcher =
+            QAbstractEventDispatcher::instance(application->thread())) {
+      dispatcher->wakeUp();  // thread-safe
+    }
+  }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gdiplus/encode/encoders.h"
+#include "platform/gdiplus/encode/quantizer_threads.h"
 
 namespace gdiplus {
 namespace {
@@ -48,6 +49,7 @@ struct Quantized {
 };
 
 Status Quantize(const RgbImage& image, Quantized& out) {
+  const OneQuantizerThread oneThread;
   std::unique_ptr<liq_attr, AttrFree> attr(liq_attr_create());
   if (!attr || liq_set_max_colors(attr.get(), kMaxColours) != LIQ_OK) return OutOfMemory;
   std::unique_ptr<liq_image, ImageFree> input(

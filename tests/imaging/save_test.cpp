@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
+#include "platform/gdiplus/file/safe_save.h"
+#include "platform/gdiplus/file/temp_file.h"
 #include "tests/imaging/gdiplus_test_support.h"
 
 namespace {
@@ -34,18 +38,27 @@ class Saving : public StartedLibrary {
   ScratchFolder folder_;
 };
 
+// With an unnamed file and, as where the file system has none, with a named one.
 TEST_F(Saving, ReplacesAnExistingFileAndLeavesNothingElse) {
-  const std::string path = folder_ / "photo_resized.png";
-  WriteBytes(path, "an earlier output");
-  ASSERT_EQ(Save(bitmap_, path, u"image/png"), Ok);
-  const auto bytes = ReadBytes(path);
-  ASSERT_GT(bytes.size(), 8u);
-  EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"photo_resized.png"});
-  // And once more over its own earlier output.
-  ASSERT_EQ(Save(bitmap_, path, u"image/png"), Ok);
-  EXPECT_EQ(ReadBytes(path), bytes);
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"photo_resized.png"});
+  for (const bool named : {false, true}) {
+    gdiplus::TempFile::UseNamedFilesForTesting(named);
+    const std::string path = folder_ / "photo_resized.png";
+    WriteBytes(path, "an earlier output");
+    ASSERT_EQ(Save(bitmap_, path, u"image/png"), Ok);
+    const auto bytes = ReadBytes(path);
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"photo_resized.png"});
+    // And once more over its own earlier output, and as a new file.
+    ASSERT_EQ(Save(bitmap_, path, u"image/png"), Ok);
+    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"photo_resized.png"});
+    std::filesystem::remove(path);
+    ASSERT_EQ(Save(bitmap_, path, u"image/png"), Ok);
+    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"photo_resized.png"});
+  }
+  gdiplus::TempFile::UseNamedFilesForTesting(false);
 }
 
 TEST_F(Saving, FailuresLeaveNoFileBehindAndTheOldOneIntact) {
@@ -98,15 +111,67 @@ TEST_F(Saving, ADiskThatFillsUpLeavesTheOldFileIntact) {
 }
 
 TEST_F(Saving, ANewFileGetsTheUsualPermissions) {
-  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
-    const mode_t previous = umask(mask);
-    const std::string path = folder_ / ("mask" + std::to_string(mask) + ".png");
-    const Status status = Save(bitmap_, path, u"image/png");
-    umask(previous);
-    ASSERT_EQ(status, Ok);
-    struct stat info {};
-    ASSERT_EQ(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "umask " << mask;
+  for (const bool named : {false, true}) {
+    gdiplus::TempFile::UseNamedFilesForTesting(named);
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
+      const mode_t previous = umask(mask);
+      const std::string path = folder_ / ("mask" + std::to_string(mask) + std::to_string(named));
+      const Status status = Save(bitmap_, path, u"image/png");
+      umask(previous);
+      ASSERT_EQ(status, Ok);
+      struct stat info {};
+      ASSERT_EQ(stat(path.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "umask " << mask << " named " << named;
+    }
+  }
+  gdiplus::TempFile::UseNamedFilesForTesting(false);
+}
+
+// A save killed while the encoder writes: with an unnamed file (where the file system has
+// them: tmpfs, ext4, btrfs, xfs) nothing is left; with a named one, as on FAT, its hidden
+// temporary file is. Either way the earlier output is untouched.
+TEST_F(Saving, ASaveKilledHalfWayLeavesTheEarlierOutputAndNoFileOfItsOwn) {
+  const std::string path = folder_ / "photo_resized.png";
+  WriteBytes(path, "an earlier output");
+  {
+    gdiplus::TempFile probe;
+    ASSERT_EQ(probe.Create(folder_ / "probe"), 0);
+    if (!probe.unnamed()) GTEST_SKIP() << "the scratch folder's file system has no unnamed files";
+  }
+  for (const bool named : {false, true}) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      gdiplus::TempFile::UseNamedFilesForTesting(named);
+      gdiplus::SaveSafely(path, [&](gdiplus::ByteSink& sink) {
+        const std::vector<std::uint8_t> part(std::size_t{1} << 20, 0x5A);  // past the buffer
+        sink.Write(part.data(), part.size());
+        const char byte = named ? 'n' : 'u';
+        if (write(ready[1], &byte, 1) != 1) _exit(1);
+        for (;;) pause();  // killed here, inside the encoder's sink
+        return Ok;
+      });
+      _exit(1);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+
+    EXPECT_EQ(Contents(path), "an earlier output") << named;
+    std::vector<std::string> names = folder_.Names();
+    if (!named) {
+      EXPECT_EQ(names, std::vector<std::string>{"photo_resized.png"});
+      continue;
+    }
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].rfind(".photo_resized.png.", 0), 0u) << names[0];
+    std::filesystem::remove(folder_ / names[0]);
   }
 }
 

@@ -1,12 +1,11 @@
 // What the layer's threads may meet: no thread to be had (a start refused through the thread
 // helper's seam, and a real process limit), and an exception anywhere inside a drawing or a
 // save. Every copy is then the same as with threads, or there is no copy at all.
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -24,6 +25,16 @@ constexpr int kRandomChars = 6;
 constexpr std::size_t kNameOverhead = 1 + 1 + kRandomChars + sizeof(kTempSuffix) - 1;
 constexpr std::size_t kMaxNameBytes = NAME_MAX;
 
+std::atomic<bool> namedFilesOnly{false};
+
+// An unnamed file is given its name through its /proc/self/fd link: linkat's AT_EMPTY_PATH,
+// the other way, needs a capability the program does not have.
+constexpr char kOwnFds[] = "/proc/self/fd/";
+
+// The errors by which open says it cannot make an unnamed file there: the file system has
+// none (EOPNOTSUPP), or the kernel does not know O_TMPFILE (EISDIR, EINVAL).
+bool NoUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
 std::string RandomChars() {
   static constexpr char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -32,6 +43,11 @@ std::string RandomChars() {
   std::string chars(kRandomChars, ' ');
   for (char& c : chars) c = kAlphabet[pick(generator)];
   return chars;
+}
+
+// ".NAME.XXXXXX.tmp" in the folder (which ends in a slash, or is empty for the current one).
+std::string HiddenName(const std::string& folder, const std::string& name) {
+  return folder + "." + name + "." + RandomChars() + kTempSuffix;
 }
 
 // Writes all of it at `offset`, riding out short writes and signals.
@@ -56,18 +72,34 @@ TempFile::~TempFile() {
   if (!committed_) Discard();
 }
 
-int TempFile::Create(const std::string& target) {
+void TempFile::UseNamedFilesForTesting(bool named) { namedFilesOnly.store(named); }
+
+int TempFile::Create(const std::string& target, mode_t mode) {
   const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (name.empty()) return EISDIR;
+  folder_ = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  name_ = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name_.empty()) return EISDIR;
   // A long output name would make the temporary one too long; cutting it keeps it unique
   // enough because of the random part, and the bytes need not be valid text.
-  if (name.size() > kMaxNameBytes - kNameOverhead) name.resize(kMaxNameBytes - kNameOverhead);
+  if (name_.size() > kMaxNameBytes - kNameOverhead) name_.resize(kMaxNameBytes - kNameOverhead);
 
+  if (!namedFilesOnly.load() && ::access(kOwnFds, X_OK) == 0) {
+    const std::string folder = folder_.empty() ? "." : folder_;
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      fd_ = fd;
+      buffer_.reserve(kBufferBytes);
+      return 0;
+    }
+    if (!NoUnnamedFiles(errno)) return errno;
+  }
+  return CreateNamed(mode);
+}
+
+int TempFile::CreateNamed(mode_t mode) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::string candidate = folder + "." + name + "." + RandomChars() + kTempSuffix;
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::string candidate = HiddenName(folder_, name_);
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) {
       fd_ = fd;
       path_ = std::move(candidate);
@@ -126,12 +158,30 @@ int TempFile::CommitAs(const std::string& target) {
     Discard();
     return error;
   }
-  // The data must be on disk before the rename makes it the output: otherwise a crash right
+  // The data must be on disk before the file gets the output's name: otherwise a crash right
   // after could leave an empty file where the old output was.
   if (::fsync(fd_) != 0) {
     const int error = errno;
     Discard();
     return error;
+  }
+  if (path_.empty()) {
+    bool linkedAsTarget = false;
+    if (const int error = LinkUnnamed(target, linkedAsTarget); error != 0) {
+      Discard();
+      return error;
+    }
+    if (linkedAsTarget) {
+      const int fd = fd_;
+      fd_ = -1;
+      if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(target.c_str());  // ours: nothing stood there before
+        return error;
+      }
+      committed_ = true;
+      return 0;
+    }
   }
   const int fd = fd_;
   fd_ = -1;
@@ -147,6 +197,25 @@ int TempFile::CommitAs(const std::string& target) {
   }
   committed_ = true;
   return 0;
+}
+
+// Links the unnamed file to `target` when nothing stands there (linkat never replaces), else
+// to a hidden name beside it, kept in path_ for the rename. Returns an errno, 0 on success.
+int TempFile::LinkUnnamed(const std::string& target, bool& linkedAsTarget) {
+  const std::string self = kOwnFds + std::to_string(fd_);
+  linkedAsTarget =
+      ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  if (linkedAsTarget) return 0;
+  if (errno != EEXIST) return errno;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    std::string candidate = HiddenName(folder_, name_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      path_ = std::move(candidate);
+      return 0;
+    }
+    if (errno != EEXIST && errno != EINTR) return errno;
+  }
+  return EEXIST;
 }
 
 void TempFile::Discard() {

@@ -1,6 +1,11 @@
-// The file a save writes into: a hidden, uniquely named sibling of the output, so that the
-// output itself is only ever replaced by a rename of a complete file.
+// The file a save writes into: an unnamed file in the output's folder (O_TMPFILE), which gets
+// a name only once it is complete, so a save cut short (killed, a power cut) leaves nothing.
+// Where the file system has no unnamed files (FAT, exFAT, some network shares) it is a hidden,
+// uniquely named sibling of the output instead. Either way the output itself is only ever
+// replaced by a rename of a complete file.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +24,10 @@ class TempFile final : public ByteSink {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  // Creates ".NAME.XXXXXX.tmp" beside `target`. The mode is 0666 less the umask, as for any
-  // new file, because the kernel applies the umask to O_CREAT. Returns an errno, 0 on success.
-  int Create(const std::string& target);
+  // Creates the unnamed file in `target`'s folder, or else ".NAME.XXXXXX.tmp" beside it. The
+  // mode is `mode` less the umask, as for any new file: the kernel applies the umask to both.
+  // Returns an errno, 0 on success.
+  int Create(const std::string& target, mode_t mode = 0666);
 
   bool Write(const void* data, std::size_t size) override;
   bool Seek(std::uint64_t offset) override;
@@ -29,20 +35,30 @@ class TempFile final : public ByteSink {
   std::uint64_t Size() const override { return size_; }
   bool Failed() const override { return error_ != 0; }
 
-  // Flushes, syncs and closes the file, then renames it over `target`. Any failure removes
-  // the temporary file and leaves `target` as it was. Returns an errno, 0 on success.
+  // Flushes and syncs the file and gives it the name `target`: an unnamed file is linked to
+  // it when nothing stands there, else to a hidden name that is then renamed over it; a named
+  // one is closed and renamed over it. Any failure removes the file and leaves `target` as it
+  // was. Returns an errno, 0 on success.
   int CommitAs(const std::string& target);
 
   // The first errno a write met, 0 if none.
   int error() const { return error_; }
-  const std::string& path() const { return path_; }
+  // Whether the file has no name until committed.
+  bool unnamed() const { return fd_ >= 0 && path_.empty(); }
+
+  // While set, every file is a named one, as on a file system without unnamed files.
+  static void UseNamedFilesForTesting(bool named);
 
  private:
   bool Flush();
+  int CreateNamed(mode_t mode);
+  int LinkUnnamed(const std::string& target, bool& linkedAsTarget);
   void Discard();
 
   int fd_ = -1;
-  std::string path_;
+  std::string path_;  // the temporary name; empty for an unnamed file
+  std::string folder_;
+  std::string name_;
   bool committed_ = false;
   int error_ = 0;
   std::vector<std::uint8_t> buffer_;  // bytes waiting to go to the file at bufferStart_

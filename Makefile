@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize fuzz format-check format deb clean
+.PHONY: all deps configure build run test test-sanitize test-tsan fuzz format-check format deb clean
 
 all: build
 
@@ -43,6 +43,10 @@ deb: deps
 # build folder of its own.
 test-sanitize: deps
 	JOBS=$(JOBS) scripts/test-sanitize.sh build-sanitize
+
+# The tests that start threads under ThreadSanitizer, in build-tsan.
+test-tsan: deps
+	JOBS=$(JOBS) scripts/test-tsan.sh build-tsan
 
 # Every fuzz target for SECONDS each, on every core, built with clang in build-fuzz; what adds
 # coverage is merged into fuzz/corpus/ (fuzz/README.md).

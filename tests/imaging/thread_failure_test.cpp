@@ -33,10 +33,10 @@ constexpr Format kFormats[] = {{"bmp", u"image/bmp"},
                                {"tif", u"image/tiff"},
                                {"png", u"image/png"}};
 
-// 1600 x 1200: its uncompressed BMP and strip TIFF are drawn in shares. Drawn at 500 x 400,
-// whose PNG is compressed by several threads.
-constexpr INT kSourceWidth = 1600;
-constexpr INT kSourceHeight = 1200;
+// 1 MP: its uncompressed BMP and strip TIFF are drawn in shares. Drawn at 500 x 400, whose
+// PNG is compressed by several threads.
+constexpr INT kSourceWidth = 1024;
+constexpr INT kSourceHeight = 1024;
 constexpr INT kCopyWidth = 500;
 constexpr INT kCopyHeight = 400;
 
@@ -76,13 +76,25 @@ Status DrawAndSave(const std::string& source, const std::string& copy, const std
 
 class ThreadFailure : public StartedLibrary {
  protected:
-  void SetUp() override {
-    StartedLibrary::SetUp();
+  // The sources, one of each format, written once for every test.
+  static void SetUpTestSuite() {
+    GdiplusStartupInput input{1, nullptr, FALSE, FALSE};
+    ULONG_PTR token = 0;
+    ASSERT_EQ(GdiplusStartup(&token, &input, nullptr), Ok);
+    sources = new ScratchFolder;
     GpBitmap* picture = MakeBitmap(kSourceWidth, kSourceHeight, Picture);
     for (const Format& format : kFormats) {
       ASSERT_EQ(Save(picture, Source(format), format.mime), Ok) << format.ext;
     }
     GdipDisposeImage(picture);
+    GdiplusShutdown(token);
+  }
+  static void TearDownTestSuite() {
+    delete sources;
+    sources = nullptr;
+  }
+  void SetUp() override {
+    StartedLibrary::SetUp();
     GdipSetWaitFunction(&SleepingWait, &Wake);
   }
   void TearDown() override {
@@ -92,8 +104,8 @@ class ThreadFailure : public StartedLibrary {
     StartedLibrary::TearDown();
   }
 
-  std::string Source(const Format& format) const {
-    return folder / (std::string("source.") + format.ext);
+  static std::string Source(const Format& format) {
+    return *sources / (std::string("source.") + format.ext);
   }
   std::string Copy(const std::string& prefix, const Format& format) const {
     return folder / (prefix + format.ext);
@@ -116,8 +128,10 @@ class ThreadFailure : public StartedLibrary {
     }
   }
 
+  static ScratchFolder* sources;
   ScratchFolder folder;
 };
+ScratchFolder* ThreadFailure::sources = nullptr;
 
 TEST_F(ThreadFailure, WithEveryStartRefusedEveryCopyIsTheThreadedOne) {
   ASSERT_TRUE(CopyAll("threaded."));
@@ -135,7 +149,9 @@ TEST_F(ThreadFailure, UnderAProcessLimitOfOneEveryCopyIsStillWrittenTheSame) {
   ASSERT_TRUE(CopyAll("threaded."));
   constexpr int kCannotDropRoot = 3;
   constexpr int kLimitNotEnforced = 4;
-  ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);  // for the unprivileged user below
+  // For the unprivileged user below.
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(sources->path().c_str(), 0755), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

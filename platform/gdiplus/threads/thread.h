@@ -25,6 +25,7 @@ void RefuseStarts(bool refuse);
 unsigned FailedStarts();
 }  // namespace testing
 
+// Calls the test hook, if one is set.
 void CallWorkHook();
 
 // Runs `work` on the calling thread and gives its status: OutOfMemory for std::bad_alloc,

@@ -66,7 +66,8 @@ TEST_P(IcoKindTest, DecodesOverWhiteWithTheMaskOrTheAlpha) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, IcoKindTest,
     testing::Values(KindCase{"Png", IconKind::kPng, true}, KindCase{"Dib1", IconKind::kDib1, false},
-                    KindCase{"Dib4", IconKind::kDib4, true}, KindCase{"Dib8", IconKind::kDib8, true},
+                    KindCase{"Dib4", IconKind::kDib4, true},
+                    KindCase{"Dib8", IconKind::kDib8, true},
                     KindCase{"Dib24", IconKind::kDib24, true},
                     KindCase{"Dib32WithAlpha", IconKind::kDib32Alpha, true},
                     KindCase{"Dib32AlphaZeroUsesTheMask", IconKind::kDib32Masked, true}),
@@ -76,9 +77,9 @@ TEST(IcoDecoder, DecodesTheSameTwice) {
   TempDir dir;
   for (IconKind kind : {IconKind::kPng, IconKind::kDib8}) {
     std::unique_ptr<gdiplus::Decoder> decoder;
-    ASSERT_EQ(gdiplus::OpenDecoder(dir.Write("twice.ico", MakeIco({Entry(kind, Pattern())})),
-                                   decoder),
-              Ok);
+    ASSERT_EQ(
+        gdiplus::OpenDecoder(dir.Write("twice.ico", MakeIco({Entry(kind, Pattern())})), decoder),
+        Ok);
     gdiplus::RgbImage once;
     gdiplus::RgbImage again;
     ASSERT_EQ(decoder->Decode(once, 5, 3), Ok);
@@ -107,28 +108,51 @@ std::vector<ChoiceCase> ChoiceCases() {
       {"LargestWhereverListed",
        {Entry(K::kDib8, Flat(16, 16, kRed)), Entry(K::kDib8, Flat(48, 48, kBlue)),
         Entry(K::kDib32Alpha, Flat(32, 32, kGreen))},
-       48, 48, kBlue},
+       48,
+       48,
+       kBlue},
       {"AreaDecidesNotTheLongerSide",
-       {Entry(K::kDib24, Flat(64, 8, kRed)), Entry(K::kDib24, Flat(24, 24, kBlue))}, 24, 24, kBlue},
+       {Entry(K::kDib24, Flat(64, 8, kRed)), Entry(K::kDib24, Flat(24, 24, kBlue))},
+       24,
+       24,
+       kBlue},
       {"TieGoesToTheMostColour",
        {Entry(K::kDib4, Flat(32, 32, kRed)), Entry(K::kDib32Alpha, Flat(32, 32, kBlue)),
         Entry(K::kDib8, Flat(32, 32, kGreen))},
-       32, 32, kBlue},
+       32,
+       32,
+       kBlue},
       {"TieOfPngAndDib",
-       {Entry(K::kDib24, Flat(32, 32, kRed)), Entry(K::kPng, Flat(32, 32, kBlue))}, 32, 32, kBlue},
+       {Entry(K::kDib24, Flat(32, 32, kRed)), Entry(K::kPng, Flat(32, 32, kBlue))},
+       32,
+       32,
+       kBlue},
       {"FullTieGoesToTheFirstListed",
-       {Entry(K::kDib24, Flat(32, 32, kRed)), Entry(K::kDib24, Flat(32, 32, kBlue))}, 32, 32, kRed},
+       {Entry(K::kDib24, Flat(32, 32, kRed)), Entry(K::kDib24, Flat(32, 32, kBlue))},
+       32,
+       32,
+       kRed},
       {"PngOf256ListedAsZero",
-       {Entry(K::kDib32Alpha, Flat(48, 48, kRed)), Entry(K::kPng, Flat(256, 256, kBlue))}, 256,
-       256, kBlue},
+       {Entry(K::kDib32Alpha, Flat(48, 48, kRed)), Entry(K::kPng, Flat(256, 256, kBlue))},
+       256,
+       256,
+       kBlue},
       {"PngBeyond256ListedAsZero",
-       {Entry(K::kPng, Flat(256, 256, kRed)), Listed(MakeIconEntry(K::kPng, Flat(512, 300, kBlue)),
-                                                     0, 0)},
-       512, 300, kBlue},
+       {Entry(K::kPng, Flat(256, 256, kRed)),
+        Listed(MakeIconEntry(K::kPng, Flat(512, 300, kBlue)), 0, 0)},
+       512,
+       300,
+       kBlue},
       {"AnEntryContradictingTheDirectoryIsPassedOver",
-       {Entry(K::kDib24, Flat(16, 16, kRed)), lying}, 16, 16, kRed},
+       {Entry(K::kDib24, Flat(16, 16, kRed)), lying},
+       16,
+       16,
+       kRed},
       {"AnEntryPastTheEndIsPassedOver",
-       {cutOff, Entry(K::kDib1, Flat(16, 16, kBlue))}, 16, 16, kBlue},
+       {cutOff, Entry(K::kDib1, Flat(16, 16, kBlue))},
+       16,
+       16,
+       kBlue},
   };
 }
 
@@ -182,7 +206,8 @@ std::vector<HostileCase> HostileCases() {
   return {
       {"NoEntries", Directory(0)},
       {"MoreEntriesThanTheLimit", MakeIco(tooMany)},
-      {"DirectoryPastTheEnd", [] {
+      {"DirectoryPastTheEnd",
+       [] {
          Bytes b = Directory(3);
          b.resize(6 + 16 * 2);
          return b;

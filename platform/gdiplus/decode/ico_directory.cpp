@@ -68,14 +68,15 @@ bool ReadPngEntry(const SourceFile& file, const std::uint8_t* listed, IcoEntry& 
 bool ReadDibEntry(const SourceFile& file, const std::uint8_t* listed, IcoEntry& entry) {
   SourceFile dib = file.Slice(entry.offset, entry.bytes);
   BmpLayout& layout = entry.dib;
-  if (ReadDibHeader(dib, layout) != Ok || layout.topDown ||
-      layout.encoding == BmpEncoding::kRle8 || layout.encoding == BmpEncoding::kRle4) {
+  if (ReadDibHeader(dib, layout) != Ok || layout.topDown || layout.encoding == BmpEncoding::kRle8 ||
+      layout.encoding == BmpEncoding::kRle4) {
     return false;
   }
   entry.width = layout.width;
   entry.height = layout.height / 2;
   entry.bitsPerPixel = layout.bitCount;
-  const std::uint64_t colourBytes = layout.pixelOffset + std::uint64_t{entry.height} * layout.rowBytes;
+  const std::uint64_t colourBytes =
+      layout.pixelOffset + std::uint64_t{entry.height} * layout.rowBytes;
   return entry.width == ListedSide(listed[0]) && layout.height == 2 * ListedSide(listed[1]) &&
          colourBytes <= entry.bytes;
 }

@@ -1,7 +1,7 @@
 #include "platform/gdiplus/decode/ico_directory.h"
 
 #include <cstring>
-#include <vector>
+#include <utility>
 
 #include "platform/gdiplus/limits.h"
 
@@ -99,14 +99,14 @@ Status ChooseIcoEntry(const SourceFile& file, IcoEntry& chosen) {
     return UnknownImageFormat;
   }
   const std::uint64_t directoryEnd = kHeaderBytes + std::uint64_t{count} * kEntryBytes;
-  std::vector<std::uint8_t> directory(count * kEntryBytes);
-  if (file.ReadAt(kHeaderBytes, directory.data(), directory.size()) != directory.size()) {
+  std::uint8_t directory[limits::kMaxIconEntries * kEntryBytes];
+  if (file.ReadAt(kHeaderBytes, directory, count * kEntryBytes) != count * kEntryBytes) {
     return UnknownImageFormat;
   }
 
   bool found = false;
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint8_t* listed = directory.data() + i * kEntryBytes;
+    const std::uint8_t* listed = directory + i * kEntryBytes;
     IcoEntry entry;
     entry.bytes = LittleEndian(listed + 8, 4);
     entry.offset = LittleEndian(listed + 12, 4);

@@ -3,8 +3,8 @@
 
     fuzz/make_seeds.py OUT_DIR
 
-Images come from ImageMagick (`convert`), EXIF blocks and the EXIF-carrying JPEG and PNG files
-are put together here. OUT_DIR/<target>/ gets each file behind the control bytes the target
+Images come from ImageMagick (`convert`), EXIF blocks, the EXIF-carrying JPEG and PNG files and
+icons of every entry kind are put together here. OUT_DIR/<target>/ gets each file behind the control bytes the target
 reads first (fuzz_input.h, fuzz_pipeline.cpp). scripts/fuzz.sh --seed merges them into
 fuzz/corpus/ with libFuzzer's -merge=1, which keeps only inputs that add coverage.
 """
@@ -122,6 +122,65 @@ def with_png_exif(png, exif):
     return png[:33] + body + png[33:]  # right after IHDR
 
 
+def ico(entries):
+    """An icon file of (width, height, data) entries, each listed as what it is."""
+    head = struct.pack("<HHH", 0, 1, len(entries))
+    offset = len(head) + 16 * len(entries)
+    directory = b""
+    for width, height, data in entries:
+        directory += struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, 32,
+                                 len(data), offset)
+        offset += len(data)
+    return head + directory + b"".join(data for _, _, data in entries)
+
+
+def dib_entry(bmp, masked_column=3):
+    """A BMP file as an icon's DIB: no file header, the height counting the mask's rows too,
+    and a mask below the colour rows that hides every `masked_column`th column."""
+    info = bytearray(bmp[14:])
+    width, height = struct.unpack("<ii", info[4:12])
+    info[8:12] = struct.pack("<i", 2 * height)
+    row = bytearray((width + 31) // 32 * 4)
+    for x in range(0, width, masked_column):
+        row[x // 8] |= 0x80 >> (x % 8)
+    return width, height, bytes(info) + bytes(row) * height
+
+
+def icons(found, work):
+    """Icons of every entry kind: ImageMagick's own (32-bit DIBs, PNG at 256, palette DIBs),
+    and ones put together here from the BMP and PNG seeds."""
+    made = []
+    for name, args in {
+        "im_sizes.ico": ["-define", "icon:auto-resize=16,32,48", "{}"],
+        "im_png256.ico": ["-define", "icon:auto-resize=256,16", "{}"],
+        "im_alpha.ico": ALPHA + ["{}"],
+        "im_palette4.ico": ["-colors", "16", "-type", "Palette", "{}"],
+        "im_palette8.ico": ["-colors", "200", "-type", "Palette", "{}"],
+    }.items():
+        out = os.path.join(work, name)
+        convert(SIZE, args, out)
+        made.append((name, open(out, "rb").read()))
+    dibs = {}
+    for name, args in {
+        "mono1.bmp": ["-monochrome"],
+        "palette4.bmp": ["-colors", "16", "-type", "Palette"],
+        "palette8.bmp": ["-colors", "200", "-type", "Palette"],
+        "rgb24.bmp": [],
+    }.items():
+        out = os.path.join(work, "dib_" + name)
+        convert(SIZE, args + ["-compress", "None", "BMP3:{}"], out)  # icons hold no RLE
+        dibs[name] = dib_entry(open(out, "rb").read())
+    for name, entry in dibs.items():
+        made.append((name.replace(".bmp", ".ico"), ico([entry])))
+    pngs = dict(found["png"])
+    for name in ("rgba8.png", "palette.png", "adam7.png"):
+        width, height = struct.unpack(">II", pngs[name][16:24])
+        made.append((name.replace(".png", "_png.ico"), ico([(width, height, pngs[name])])))
+    made.append(("mixed.ico", ico([dibs["mono1.bmp"], dibs["rgb24.bmp"],
+                                   (37, 23, pngs["rgba8.png"])])))
+    return made
+
+
 def files_by_format(work):
     found = {}
     for fmt, variants in IMAGES.items():
@@ -141,6 +200,8 @@ def files_by_format(work):
     subprocess.run(["convert", "-size", "20x10", "xc:red", "-size", "10x20", "xc:blue", pages],
                    check=True)
     found["tiff"].append(("pages.tif", open(pages, "rb").read()))
+
+    found["ico"] = icons(found, work)
 
     jpeg = dict(found["jpeg"])["yuv420.jpg"]
     png = dict(found["png"])["rgb8.png"]

@@ -55,4 +55,14 @@ inline constexpr int kMaxJpegScans = 500;
 // refused: a 1 KB file can claim a strip of 4 GB.
 inline constexpr std::uint64_t kMaxTiffStripBytes = 1ull << 30;
 
+// An icon's directory is read whole and every entry's header looked at, to find the largest.
+// Real icons list a few dozen entries (each size at two or three colour depths); the count
+// field goes to 65535, which is 1 MiB of directory and as many header reads.
+inline constexpr std::uint32_t kMaxIconEntries = 256;
+// A DIB entry is at most 256 on a side (the directory's byte, 0 standing for 256). Larger PNG
+// entries are listed with a 0 too; the largest icons in use are 1024 on a side, and 4096 keeps
+// an entry's decode (held whole when interlaced: 64 MiB of RGBA) far from what a source may
+// cost.
+inline constexpr std::uint32_t kMaxIconPngSide = 4096;
+
 }  // namespace gdiplus::limits

@@ -59,15 +59,21 @@ const std::map<std::string, Expectation> kExpected = {
     {"bmp_height_int_min.bmp", {Expect::NoOutput}},
     {"bmp_width_2g.bmp", {Expect::NoOutput}},
     {"empty.jpg", {Expect::NoOutput}},
+    {"ico_65535_entries.ico", {Expect::NoOutput}},
+    {"ico_offset_past_end.ico", {Expect::NoOutput}},
+    {"ico_dib_contradicting_directory.ico", {Expect::NoOutput}},
+    {"ico_png_lying_about_size.ico", {Expect::NoOutput}},
+    {"ico_png_cut_by_its_entry.ico", {Expect::NoOutput}},
+    {"ico_png_4096_listed_as_256.ico", {Expect::Output}},
 };
 
 // Inputs kept as a fuzz target took them start with its control bytes; the file follows.
 const std::map<std::string, std::size_t> kControlBytes = {
-    {"fuzz_png", 2}, {"fuzz_jpeg", 2}, {"fuzz_gif", 2},     {"fuzz_tiff", 2},
-    {"fuzz_bmp", 2}, {"fuzz_exif", 0}, {"fuzz_pipeline", 3}};
+    {"fuzz_png", 2}, {"fuzz_jpeg", 2}, {"fuzz_gif", 2},  {"fuzz_tiff", 2},
+    {"fuzz_bmp", 2}, {"fuzz_ico", 2},  {"fuzz_exif", 0}, {"fuzz_pipeline", 3}};
 const std::map<std::string, std::string> kExtensionFor = {
-    {"fuzz_png", ".png"},  {"fuzz_jpeg", ".jpg"}, {"fuzz_gif", ".gif"},
-    {"fuzz_tiff", ".tif"}, {"fuzz_bmp", ".bmp"},  {"fuzz_pipeline", ".png"}};
+    {"fuzz_png", ".png"}, {"fuzz_jpeg", ".jpg"}, {"fuzz_gif", ".gif"},     {"fuzz_tiff", ".tif"},
+    {"fuzz_bmp", ".bmp"}, {"fuzz_ico", ".ico"},  {"fuzz_pipeline", ".png"}};
 
 struct Crasher {
   fs::path path;

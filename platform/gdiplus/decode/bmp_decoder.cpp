@@ -1,4 +1,6 @@
 // BMP, our own reader: uncompressed rows of every bit depth, bit fields and RLE.
+#include "platform/gdiplus/decode/bmp_decoder.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -194,11 +196,15 @@ std::unique_ptr<RowReader> BmpDecoder::OpenRowReader() {
 
 }  // namespace
 
+std::unique_ptr<Decoder> MakeBmpDecoder(SourceFile file, BmpLayout layout) {
+  return std::make_unique<BmpDecoder>(std::move(file), std::move(layout));
+}
+
 Status OpenBmpDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder) {
   BmpLayout layout;
   Status status = ReadBmpHeader(file, layout);
   if (status != Ok) return status;
-  decoder = std::make_unique<BmpDecoder>(std::move(file), std::move(layout));
+  decoder = MakeBmpDecoder(std::move(file), std::move(layout));
   return Ok;
 }
 

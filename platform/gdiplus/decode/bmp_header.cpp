@@ -36,19 +36,21 @@ std::int32_t S32(const std::uint8_t* p) { return static_cast<std::int32_t>(U32(p
 
 float DpiFromPelsPerMetre(std::int32_t ppm) { return DpiOrDefault(ppm * kMetresPerInch); }
 
-}  // namespace
-
-Status ReadBmpHeader(SourceFile& file, BmpLayout& layout) {
+// The info header at `infoStart`: after the file header, or at 0 in a DIB without one.
+Status ReadHeaders(SourceFile& file, std::size_t infoStart, BmpLayout& layout) {
   std::uint8_t head[kFileHeaderBytes + kMaxHeaderBytes] = {};
   file.Seek(0);
-  std::size_t got = file.Read(head, sizeof head);
-  if (got < kFileHeaderBytes + 4 || head[0] != 'B' || head[1] != 'M') return UnknownImageFormat;
-  const std::uint32_t declaredOffset = U32(head + 10);
-  const std::uint32_t headerBytes = U32(head + kFileHeaderBytes);
-  if (headerBytes > kMaxHeaderBytes || got < kFileHeaderBytes + headerBytes) {
+  std::size_t got = file.Read(head, infoStart + kMaxHeaderBytes);
+  const bool fileHeader = infoStart == kFileHeaderBytes;
+  if (got < infoStart + 4 || (fileHeader && (head[0] != 'B' || head[1] != 'M'))) {
     return UnknownImageFormat;
   }
-  const std::uint8_t* h = head + kFileHeaderBytes;
+  const std::uint32_t declaredOffset = fileHeader ? U32(head + 10) : 0;
+  const std::uint32_t headerBytes = U32(head + infoStart);
+  if (headerBytes > kMaxHeaderBytes || got < infoStart + headerBytes) {
+    return UnknownImageFormat;
+  }
+  const std::uint8_t* h = head + infoStart;
 
   std::int64_t width = 0;
   std::int64_t height = 0;
@@ -88,7 +90,7 @@ Status ReadBmpHeader(SourceFile& file, BmpLayout& layout) {
 
   const std::uint16_t bits = layout.bitCount;
   // Where the masks of a plain info header sit: right after it, before the palette.
-  std::size_t tableStart = kFileHeaderBytes + headerBytes;
+  std::size_t tableStart = infoStart + headerBytes;
   switch (compression) {
     case kBiRgb:
       if (bits == 1 || bits == 2 || bits == 4 || bits == 8) {
@@ -166,5 +168,13 @@ Status ReadBmpHeader(SourceFile& file, BmpLayout& layout) {
   layout.rowBytes = ((std::size_t{layout.width} * bits + 31) / 32) * 4;
   return Ok;
 }
+
+}  // namespace
+
+Status ReadBmpHeader(SourceFile& file, BmpLayout& layout) {
+  return ReadHeaders(file, kFileHeaderBytes, layout);
+}
+
+Status ReadDibHeader(SourceFile& file, BmpLayout& layout) { return ReadHeaders(file, 0, layout); }
 
 }  // namespace gdiplus

@@ -31,5 +31,8 @@ struct BmpLayout {
 
 // UnknownImageFormat for a header we do not understand, OutOfMemory beyond limits.h.
 Status ReadBmpHeader(SourceFile& file, BmpLayout& layout);
+// The same for a DIB without the file header (an icon's entry): the info header at the
+// file's start, the pixels right after the colour table.
+Status ReadDibHeader(SourceFile& file, BmpLayout& layout);
 
 }  // namespace gdiplus

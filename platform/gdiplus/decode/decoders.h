@@ -11,6 +11,7 @@ namespace gdiplus {
 
 Status OpenBmpDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);
 Status OpenGifDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);
+Status OpenIcoDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);
 Status OpenJpegDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);
 Status OpenPngDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);
 Status OpenTiffDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);

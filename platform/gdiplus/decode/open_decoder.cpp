@@ -25,6 +25,7 @@ const Signature kSignatures[] = {
     {"II+\0", 4, OpenTiffDecoder},  // BigTIFF
     {"MM\0+", 4, OpenTiffDecoder},
     {"BM", 2, OpenBmpDecoder},
+    {"\0\0\1\0", 4, OpenIcoDecoder},  // reserved 0, type 1 (icon)
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -21,7 +22,9 @@ SourceFile::~SourceFile() {
 SourceFile::SourceFile(SourceFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       size_(std::exchange(other.size_, 0)),
-      position_(std::exchange(other.position_, 0)) {}
+      position_(std::exchange(other.position_, 0)),
+      base_(std::exchange(other.base_, 0)),
+      slice_(std::exchange(other.slice_, false)) {}
 
 SourceFile& SourceFile::operator=(SourceFile&& other) noexcept {
   if (this != &other) {
@@ -29,6 +32,8 @@ SourceFile& SourceFile::operator=(SourceFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     size_ = std::exchange(other.size_, 0);
     position_ = std::exchange(other.position_, 0);
+    base_ = std::exchange(other.base_, 0);
+    slice_ = std::exchange(other.slice_, false);
   }
   return *this;
 }
@@ -64,7 +69,22 @@ std::size_t SourceFile::Read(void* buffer, std::size_t length) {
   return done;
 }
 
+SourceFile SourceFile::Slice(std::uint64_t offset, std::uint64_t length) const {
+  SourceFile slice;
+  slice.fd_ = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  slice.base_ = base_ + offset;
+  // A slice of a slice stays inside its parent's range.
+  slice.size_ = !slice_ ? length : offset >= size_ ? 0 : std::min(length, size_ - offset);
+  slice.slice_ = true;
+  return slice;
+}
+
 std::size_t SourceFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const {
+  if (slice_) {
+    if (offset >= size_) return 0;
+    if (length > size_ - offset) length = static_cast<std::size_t>(size_ - offset);
+    offset += base_;
+  }
   auto* out = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < length) {

@@ -39,10 +39,17 @@ class SourceFile {
   // Positions past the end are allowed; reads there return nothing.
   void Seek(std::uint64_t offset) { position_ = offset; }
 
+  // A file of its own over `length` bytes at `offset` of this one (an entry of an icon): its
+  // reads see that range only, offset 0 being its first byte. It holds a descriptor of its
+  // own; fd() is -1 when none could be had.
+  SourceFile Slice(std::uint64_t offset, std::uint64_t length) const;
+
  private:
   int fd_ = -1;
   std::uint64_t size_ = 0;
   std::uint64_t position_ = 0;
+  std::uint64_t base_ = 0;  // where a slice starts in the file; reads stop at size_
+  bool slice_ = false;
 };
 
 }  // namespace gdiplus

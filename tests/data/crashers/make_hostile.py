@@ -73,6 +73,25 @@ def bmp(width, height, bits=24, compression=0, pixels=b"\0" * 16):
     return head + info + palette + pixels
 
 
+def ico(entries, count=None):
+    """An icon of (listed width, listed height, data, offset or None) entries."""
+    count = len(entries) if count is None else count
+    head = struct.pack("<HHH", 0, 1, count)
+    offset = len(head) + 16 * len(entries)
+    directory = b""
+    for width, height, data, at in entries:
+        directory += struct.pack("<BBBBHHII", width, height, 0, 0, 1, 32, len(data),
+                                 offset if at is None else at)
+        offset += len(data)
+    return head + directory + b"".join(e[2] for e in entries)
+
+
+def dib(width, height, bits=24):
+    """An icon's DIB: the info header, no palette, the height counting the mask's rows."""
+    return struct.pack("<IiiHHIIiiII", 40, width, 2 * height, 1, bits, 0, 0, 0, 0, 0, 0) + \
+        b"\0" * 64
+
+
 FILES = {
     "png_bomb_20000x20000_grey1.png": png(20000, 20000, 1, 0, zero_rows(2500, 20000)),
     "png_side_beyond_limit.png": png(0x7FFFFFFF, 1, 8, 2, zero_rows(3, 1)),
@@ -88,6 +107,15 @@ FILES = {
     "bmp_width_2g.bmp": bmp(0x7FFFFFFF, 1),
     "bmp_rle8_runs_past_the_end.bmp": bmp(16, 16, 8, 1, b"\xff\x01" * 64 + b"\x00\x01"),
     "empty.jpg": b"",
+    "ico_65535_entries.ico": ico([(16, 16, dib(16, 16), None)], count=65535),
+    "ico_offset_past_end.ico": ico([(16, 16, dib(16, 16), 0xFFFFFFF0)]),
+    "ico_dib_contradicting_directory.ico": ico([(16, 16, dib(0x7FFFFFFF, 0x3FFFFFFF), None)]),
+    "ico_png_lying_about_size.ico":
+        ico([(16, 16, png(20000, 20000, 1, 0, zero_rows(2500, 20000)), None)]),
+    "ico_png_cut_by_its_entry.ico": ico([(16, 16, png(16, 16, 8, 2, zero_rows(48, 16))[:33],
+                                          None)]),
+    "ico_png_4096_listed_as_256.ico": ico([(0, 0, png(4096, 4096, 1, 0, zero_rows(512, 4096)),
+                                            None)]),
 }
 
 for name, data in FILES.items():

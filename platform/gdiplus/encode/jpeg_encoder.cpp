@@ -80,6 +80,10 @@ void SetUp(jpeg_compress_struct& codec, const RgbImage& image, Resolution dpi) {
 }  // namespace
 
 Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink) {
+  return EncodeJpeg(image, dpi, sink, {});
+}
+
+Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink, IccProfileBytes icc) {
   if (image.width == 0 || image.height == 0) return InvalidParameter;
   if (image.width > JPEG_MAX_DIMENSION || image.height > JPEG_MAX_DIMENSION) return ValueOverflow;
 
@@ -107,6 +111,10 @@ Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink) {
   SetUp(codec, image, dpi);
 
   jpeg_start_compress(&codec, TRUE);
+  // Split over as many markers as it takes, right after the JFIF header.
+  if (!icc.empty()) {
+    jpeg_write_icc_profile(&codec, icc.data(), static_cast<unsigned>(icc.size()));
+  }
   while (codec.next_scanline < codec.image_height) {
     // libjpeg only reads the rows; its prototype lacks the const.
     JSAMPROW row = const_cast<JSAMPLE*>(image.row(codec.next_scanline));

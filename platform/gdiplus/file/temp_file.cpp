@@ -56,7 +56,8 @@ TempFile::~TempFile() {
   if (!committed_) Discard();
 }
 
-int TempFile::Create(const std::string& target) {
+int TempFile::Create(const std::string& target, std::uint32_t permissions) {
+  const auto mode = static_cast<mode_t>(permissions & 0666);
   const std::size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -67,7 +68,7 @@ int TempFile::Create(const std::string& target) {
 
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string candidate = folder + "." + name + "." + RandomChars() + kTempSuffix;
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) {
       fd_ = fd;
       path_ = std::move(candidate);

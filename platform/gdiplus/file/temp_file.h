@@ -19,9 +19,10 @@ class TempFile final : public ByteSink {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  // Creates ".NAME.XXXXXX.tmp" beside `target`. The mode is 0666 less the umask, as for any
-  // new file, because the kernel applies the umask to O_CREAT. Returns an errno, 0 on success.
-  int Create(const std::string& target);
+  // Creates ".NAME.XXXXXX.tmp" beside `target`. The mode is the read and write bits of
+  // `permissions` less the umask, which the kernel applies to O_CREAT. Returns an errno, 0 on
+  // success.
+  int Create(const std::string& target, std::uint32_t permissions = 0666);
 
   bool Write(const void* data, std::size_t size) override;
   bool Seek(std::uint64_t offset) override;

@@ -49,6 +49,7 @@ Status GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, IN
     } catch (const std::bad_alloc&) {
     }
     if (status != Ok) context->target().drawingFailed = true;
+    if (status == Ok) InheritIfCovered(*source, context->target(), x, y, width, height);
     return status;
   });
 }

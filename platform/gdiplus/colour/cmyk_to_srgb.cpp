@@ -2,8 +2,7 @@
 
 namespace gdiplus::colour {
 
-std::unique_ptr<CmykToSrgb> CmykToSrgb::FromIcc(std::span<const std::uint8_t> icc,
-                                                bool inverted) {
+std::unique_ptr<CmykToSrgb> CmykToSrgb::FromIcc(std::span<const std::uint8_t> icc, bool inverted) {
   Transform transform =
       TransformToSrgb(icc, cmsSigCmykData, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8);
   if (!transform) return nullptr;

@@ -27,8 +27,8 @@ Transform TransformToSrgb(std::span<const std::uint8_t> icc, cmsColorSpaceSignat
   const Profile srgb(cmsCreate_sRGBProfileTHR(context));
   if (!srgb) return {};
   // Tags are read here, so a profile damaged past its header fails now, not mid-drawing.
-  return Transform(cmsCreateTransformTHR(context, source.get(), inputFormat, srgb.get(),
-                                         TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE));
+  return Transform(cmsCreateTransformTHR(context, source.get(), inputFormat, srgb.get(), TYPE_RGB_8,
+                                         INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE));
 }
 
 }  // namespace gdiplus::colour

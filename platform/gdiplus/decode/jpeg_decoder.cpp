@@ -137,8 +137,8 @@ class JpegDecoder final : public Decoder {
     if (space == JCS_CMYK || space == JCS_YCCK) {
       // Adobe's APP14 marks the inverted CMYK that Photoshop writes, as in ReadRows.
       if (!cmykToSrgb_) {
-        cmykToSrgb_ = colour::CmykToSrgb::FromIcc(ReadJpegIccProfile(cinfo_),
-                                                  cinfo_.saw_Adobe_marker);
+        cmykToSrgb_ =
+            colour::CmykToSrgb::FromIcc(ReadJpegIccProfile(cinfo_), cinfo_.saw_Adobe_marker);
       }
       return;
     }

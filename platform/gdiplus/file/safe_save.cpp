@@ -24,8 +24,7 @@ Status StatusFromErrno(int error) {
   }
 }
 
-Status SaveSafely(const std::string& path, const WriteContents& write,
-                  std::uint32_t permissions) {
+Status SaveSafely(const std::string& path, const WriteContents& write, std::uint32_t permissions) {
   TempFile file;
   if (const int error = file.Create(path, permissions); error != 0) return StatusFromErrno(error);
   const Status status = write(file);

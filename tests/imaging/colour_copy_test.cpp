@@ -1,0 +1,277 @@
+// What a copy inherits from its source through the whole single-file path: its colours as a
+// colour-managed viewer shows them (the embedded profile kept or converted through), its
+// resolution turned with the picture, and no wider read permission than the source's.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "imaging/image_resize.h"
+#include "imaging/imaging_library.h"
+#include "resize/output_plan.h"
+#include "tests/support/colour_fixtures.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+namespace cf = colour_fixtures;
+namespace fs = std::filesystem;
+
+class CopyTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    GdiplusStartupInput input{};
+    ASSERT_TRUE(StartImaging(input, token_));
+  }
+  static void TearDownTestSuite() { ShutdownImaging(true, token_); }
+
+  std::string Resize(const std::string& source, ResizeSettings settings = {64, 64, 1}) {
+    const OutputPlan plan = PlanOutput(source);
+    ResizeImageFile(plan, settings);
+    return plan.outputPath;
+  }
+
+  static inline ULONG_PTR token_ = 0;
+  test_support::ScratchFolder scratch_;
+};
+
+// ---- colours ----------------------------------------------------------------------------------
+
+using Writer = void (*)(const std::string&, const cf::Picture&, const cf::Bytes&);
+
+struct ProfileKind {
+  const char* name;
+  cf::Space space;
+  cf::Bytes (*profile)();
+};
+
+const ProfileKind kP3{"Display P3", cf::Space::kRgb, cf::DisplayP3};
+const ProfileKind kAdobe{"Adobe RGB", cf::Space::kRgb, cf::AdobeRgb};
+const ProfileKind kGrey{"grey 1.8", cf::Space::kGrey, cf::Grey18};
+const ProfileKind kCmyk{"CMYK", cf::Space::kCmyk, [] { return cf::ReadFile(cf::kCmykProfilePath); }};
+
+struct ColourCase {
+  const ProfileKind* kind;
+  const char* sourceFormat;
+  Writer write;
+  const char* copyExtension;  // the copy's format: JPEG, PNG and TIFF carry an RGB profile
+  bool copyCarriesProfile;
+  double meanLimit;
+  double worstLimit;
+};
+
+void PrintTo(const ColourCase& c, std::ostream* out) {
+  *out << c.kind->name << " " << c.sourceFormat << " into " << c.copyExtension;
+}
+
+class ColourCopyTest : public CopyTest, public testing::WithParamInterface<ColourCase> {};
+
+TEST_P(ColourCopyTest, LooksLikeItsSourceInAColourManagedViewer) {
+  const ColourCase& c = GetParam();
+  ASSERT_FALSE(c.kind->profile().empty()) << "profile of " << c.kind->name;
+  const cf::Bytes icc = c.kind->profile();
+  // The content's format and the name's may differ: the name decides the copy's format.
+  const std::string source = scratch_ / (std::string("patches") + c.copyExtension);
+  c.write(source, cf::PatchPicture(c.kind->space), icc);
+
+  const std::string copy = Resize(source);
+  ASSERT_TRUE(fs::exists(copy));
+
+  EXPECT_EQ(!cf::EmbeddedProfileOf(copy).empty(), c.copyCarriesProfile);
+  if (c.copyCarriesProfile) {
+    EXPECT_EQ(cf::EmbeddedProfileOf(copy), icc);
+  }
+  const std::vector<cf::Lab> want = cf::SourceColours(c.kind->space, icc);
+  const cf::ColourError error = cf::DeltaE76(want, cf::CopyColours(copy, want.size()));
+  EXPECT_LE(error.mean, c.meanLimit);
+  EXPECT_LE(error.worst, c.worstLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, ColourCopyTest,
+    testing::Values(
+        // An RGB profile is carried where the format holds one, else the pixels go to sRGB.
+        ColourCase{&kP3, "JPEG", cf::WriteJpeg, ".jpg", true, 1, 3},
+        ColourCase{&kP3, "JPEG", cf::WriteJpeg, ".png", true, 1, 3},
+        ColourCase{&kP3, "JPEG", cf::WriteJpeg, ".tif", true, 1, 3},
+        ColourCase{&kP3, "JPEG", cf::WriteJpeg, ".gif", false, 1, 3},
+        ColourCase{&kP3, "JPEG", cf::WriteJpeg, ".bmp", false, 1, 3},
+        ColourCase{&kAdobe, "JPEG", cf::WriteJpeg, ".jpg", true, 1, 3},
+        ColourCase{&kAdobe, "JPEG", cf::WriteJpeg, ".png", true, 1, 3},
+        ColourCase{&kAdobe, "JPEG", cf::WriteJpeg, ".tif", true, 1, 3},
+        ColourCase{&kAdobe, "JPEG", cf::WriteJpeg, ".gif", false, 1, 3},
+        ColourCase{&kAdobe, "JPEG", cf::WriteJpeg, ".bmp", false, 1, 3},
+        // Each decoder reads its format's profile.
+        ColourCase{&kP3, "PNG", cf::WritePng, ".png", true, 1, 3},
+        ColourCase{&kAdobe, "PNG", cf::WritePng, ".gif", false, 1, 3},
+        ColourCase{&kAdobe, "TIFF", cf::WriteTiff, ".tif", true, 1, 3},
+        ColourCase{&kP3, "TIFF", cf::WriteTiff, ".jpg", true, 1, 3},
+        ColourCase{&kP3, "BMP", cf::WriteBmpV5, ".bmp", false, 1, 3},
+        ColourCase{&kAdobe, "BMP", cf::WriteBmpV5, ".png", true, 1, 3},
+        // Grey and CMYK pictures become RGB copies, converted to sRGB through their profile.
+        ColourCase{&kGrey, "JPEG", cf::WriteJpeg, ".jpg", false, 1, 3},
+        ColourCase{&kGrey, "PNG", cf::WritePng, ".png", false, 1, 3},
+        ColourCase{&kGrey, "TIFF", cf::WriteTiff, ".gif", false, 1, 3},
+        ColourCase{&kCmyk, "JPEG", cf::WriteJpeg, ".jpg", false, 3, 6},
+        ColourCase{&kCmyk, "JPEG", cf::WriteJpeg, ".png", false, 3, 6}));
+
+// A profile that cannot be used is no profile: the copy is the very one of the same picture
+// without any.
+struct UnusableProfile {
+  const char* what;
+  cf::Space space;
+  std::function<cf::Bytes()> profile;
+};
+
+void PrintTo(const UnusableProfile& c, std::ostream* out) { *out << c.what; }
+
+class UnusableProfileTest : public CopyTest, public testing::WithParamInterface<UnusableProfile> {};
+
+TEST_P(UnusableProfileTest, IsIgnored) {
+  const UnusableProfile& c = GetParam();
+  const cf::Picture picture = cf::PatchPicture(c.space);
+  const std::string plain = scratch_ / "plain.jpg";
+  const std::string damaged = scratch_ / "damaged.jpg";
+  cf::WriteJpeg(plain, picture, {});
+  cf::WriteJpeg(damaged, picture, c.profile());
+
+  const std::string plainCopy = Resize(plain);
+  const std::string damagedCopy = Resize(damaged);
+  ASSERT_TRUE(fs::exists(damagedCopy));
+  EXPECT_EQ(cf::ReadFile(damagedCopy), cf::ReadFile(plainCopy));
+}
+
+// Cut inside the tag data the transform needs.
+cf::Bytes Truncated(cf::Bytes bytes) {
+  bytes.resize(std::min<std::size_t>(bytes.size() / 2, 1000));
+  return bytes;
+}
+
+// The header stays, the tags' data is overwritten.
+cf::Bytes Scrambled(cf::Bytes bytes) {
+  for (std::size_t i = 132; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
+  return bytes;
+}
+
+cf::Bytes LabProfile() { return cf::SaveProfile(cmsCreateLab4Profile(nullptr)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, UnusableProfileTest,
+    testing::Values(
+        UnusableProfile{"truncated", cf::Space::kRgb, [] { return Truncated(cf::DisplayP3()); }},
+        UnusableProfile{"scrambled tags", cf::Space::kRgb,
+                        [] { return Scrambled(cf::AdobeRgb()); }},
+        UnusableProfile{"no profile at all", cf::Space::kRgb,
+                        [] { return cf::Bytes(300, 0x5A); }},
+        UnusableProfile{"a Lab profile", cf::Space::kRgb, LabProfile},
+        UnusableProfile{"grey profile on RGB", cf::Space::kRgb, cf::Grey18},
+        UnusableProfile{"RGB profile on grey", cf::Space::kGrey, cf::DisplayP3},
+        UnusableProfile{"CMYK profile on RGB", cf::Space::kRgb,
+                        [] { return cf::ReadFile(cf::kCmykProfilePath); }},
+        // A CMYK picture keeps the conversion it has without a profile.
+        UnusableProfile{"truncated CMYK profile", cf::Space::kCmyk,
+                        [] { return Truncated(cf::ReadFile(cf::kCmykProfilePath)); }}));
+
+// ---- resolution -------------------------------------------------------------------------------
+
+// A JPEG stored at 300 x 150 dpi with an EXIF orientation.
+void WriteTurnedJpeg(const std::string& path, int orientation) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr jerr{};
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, file);
+  cinfo.image_width = 80;
+  cinfo.image_height = 40;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  cinfo.density_unit = 1;
+  cinfo.X_density = 300;
+  cinfo.Y_density = 150;
+  jpeg_start_compress(&cinfo, TRUE);
+  // "Exif\0\0", a little-endian TIFF header, one IFD with the Orientation entry.
+  const unsigned char exif[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+                                0x12, 0x01, 3, 0, 1, 0, 0, 0,
+                                static_cast<unsigned char>(orientation), 0, 0, 0, 0, 0, 0, 0};
+  jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif, sizeof exif);
+  std::vector<JSAMPLE> row(80 * 3, 128);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::fclose(file);
+}
+
+struct TurnCase {
+  int orientation;
+  const char* copyExtension;
+  float dpiX;
+  float dpiY;
+};
+
+class TurnedResolutionTest : public CopyTest, public testing::WithParamInterface<TurnCase> {};
+
+TEST_P(TurnedResolutionTest, FollowsTheUprightAxes) {
+  const TurnCase& c = GetParam();
+  const std::string source = scratch_ / (std::string("turned") + c.copyExtension);
+  WriteTurnedJpeg(source, c.orientation);
+  const std::string copy = Resize(source, {40, 40, 1});
+  std::unique_ptr<gdiplus::Decoder> decoder;
+  ASSERT_EQ(gdiplus::OpenDecoder(copy, decoder), Ok);
+  EXPECT_NEAR(decoder->info().dpiX, c.dpiX, 0.5);
+  EXPECT_NEAR(decoder->info().dpiY, c.dpiY, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, TurnedResolutionTest,
+                         testing::Values(TurnCase{1, ".jpg", 300, 150}, TurnCase{3, ".jpg", 300, 150},
+                                         TurnCase{5, ".jpg", 150, 300}, TurnCase{6, ".jpg", 150, 300},
+                                         TurnCase{7, ".png", 150, 300}, TurnCase{8, ".tif", 150, 300}));
+
+// ---- permissions ------------------------------------------------------------------------------
+
+struct PermissionCase {
+  mode_t source;
+  mode_t umask;
+  mode_t earlierCopy;  // 0: none
+  mode_t copy;
+};
+
+class CopyPermissionTest : public CopyTest, public testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(CopyPermissionTest, IsNoWiderThanTheSource) {
+  const PermissionCase& c = GetParam();
+  const std::string source = scratch_ / "private.jpg";
+  cf::WriteJpeg(source, cf::PatchPicture(cf::Space::kRgb), {});
+  ASSERT_EQ(::chmod(source.c_str(), c.source), 0);
+  const std::string expectedCopy = scratch_ / "private_resized.jpg";
+  if (c.earlierCopy != 0) {
+    cf::WriteFile(expectedCopy, {1, 2, 3});
+    ASSERT_EQ(::chmod(expectedCopy.c_str(), c.earlierCopy), 0);
+  }
+  const mode_t saved = ::umask(c.umask);
+  const std::string copy = Resize(source);
+  ::umask(saved);
+  struct stat st {};
+  ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, c.copy);
+  EXPECT_GT(st.st_size, 3) << "the earlier copy was replaced";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CopyPermissionTest,
+    testing::Values(PermissionCase{0600, 022, 0, 0600}, PermissionCase{0644, 022, 0, 0644},
+                    PermissionCase{0640, 027, 0, 0640}, PermissionCase{0666, 077, 0, 0600},
+                    // Only the read and write bits: a copy is no program.
+                    PermissionCase{0755, 022, 0, 0644},
+                    PermissionCase{0600, 022, 0644, 0600}, PermissionCase{0644, 022, 0600, 0644}));
+
+}  // namespace

@@ -52,7 +52,8 @@ struct ProfileKind {
 const ProfileKind kP3{"Display P3", cf::Space::kRgb, cf::DisplayP3};
 const ProfileKind kAdobe{"Adobe RGB", cf::Space::kRgb, cf::AdobeRgb};
 const ProfileKind kGrey{"grey 1.8", cf::Space::kGrey, cf::Grey18};
-const ProfileKind kCmyk{"CMYK", cf::Space::kCmyk, [] { return cf::ReadFile(cf::kCmykProfilePath); }};
+const ProfileKind kCmyk{"CMYK", cf::Space::kCmyk,
+                        [] { return cf::ReadFile(cf::kCmykProfilePath); }};
 
 struct ColourCase {
   const ProfileKind* kind;
@@ -165,8 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableProfile{"truncated", cf::Space::kRgb, [] { return Truncated(cf::DisplayP3()); }},
         UnusableProfile{"scrambled tags", cf::Space::kRgb,
                         [] { return Scrambled(cf::AdobeRgb()); }},
-        UnusableProfile{"no profile at all", cf::Space::kRgb,
-                        [] { return cf::Bytes(300, 0x5A); }},
+        UnusableProfile{"no profile at all", cf::Space::kRgb, [] { return cf::Bytes(300, 0x5A); }},
         UnusableProfile{"a Lab profile", cf::Space::kRgb, LabProfile},
         UnusableProfile{"grey profile on RGB", cf::Space::kRgb, cf::Grey18},
         UnusableProfile{"RGB profile on grey", cf::Space::kGrey, cf::DisplayP3},
@@ -197,9 +197,13 @@ void WriteTurnedJpeg(const std::string& path, int orientation) {
   cinfo.Y_density = 150;
   jpeg_start_compress(&cinfo, TRUE);
   // "Exif\0\0", a little-endian TIFF header, one IFD with the Orientation entry.
-  const unsigned char exif[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
-                                0x12, 0x01, 3, 0, 1, 0, 0, 0,
-                                static_cast<unsigned char>(orientation), 0, 0, 0, 0, 0, 0, 0};
+  const unsigned char exif[] = {'E', 'x',  'i',  'f', 0,
+                                0,   'I',  'I',  42,  0,
+                                8,   0,    0,    0,   1,
+                                0,   0x12, 0x01, 3,   0,
+                                1,   0,    0,    0,   static_cast<unsigned char>(orientation),
+                                0,   0,    0,    0,   0,
+                                0,   0};
   jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif, sizeof exif);
   std::vector<JSAMPLE> row(80 * 3, 128);
   while (cinfo.next_scanline < cinfo.image_height) {
@@ -231,10 +235,11 @@ TEST_P(TurnedResolutionTest, FollowsTheUprightAxes) {
   EXPECT_NEAR(decoder->info().dpiY, c.dpiY, 0.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orientations, TurnedResolutionTest,
-                         testing::Values(TurnCase{1, ".jpg", 300, 150}, TurnCase{3, ".jpg", 300, 150},
-                                         TurnCase{5, ".jpg", 150, 300}, TurnCase{6, ".jpg", 150, 300},
-                                         TurnCase{7, ".png", 150, 300}, TurnCase{8, ".tif", 150, 300}));
+INSTANTIATE_TEST_SUITE_P(
+    Orientations, TurnedResolutionTest,
+    testing::Values(TurnCase{1, ".jpg", 300, 150}, TurnCase{3, ".jpg", 300, 150},
+                    TurnCase{5, ".jpg", 150, 300}, TurnCase{6, ".jpg", 150, 300},
+                    TurnCase{7, ".png", 150, 300}, TurnCase{8, ".tif", 150, 300}));
 
 // ---- permissions ------------------------------------------------------------------------------
 
@@ -271,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PermissionCase{0600, 022, 0, 0600}, PermissionCase{0644, 022, 0, 0644},
                     PermissionCase{0640, 027, 0, 0640}, PermissionCase{0666, 077, 0, 0600},
                     // Only the read and write bits: a copy is no program.
-                    PermissionCase{0755, 022, 0, 0644},
-                    PermissionCase{0600, 022, 0644, 0600}, PermissionCase{0644, 022, 0600, 0644}));
+                    PermissionCase{0755, 022, 0, 0644}, PermissionCase{0600, 022, 0644, 0600},
+                    PermissionCase{0644, 022, 0600, 0644}));
 
 }  // namespace

@@ -84,7 +84,8 @@ inline Bytes ReadFile(const std::string& path) {
 
 inline void WriteFile(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // ---- the picture ----------------------------------------------------------------------------
@@ -96,38 +97,41 @@ inline constexpr std::uint32_t kColumns = 4;
 // read as Display P3 or Adobe RGB, so that a copy converted to sRGB can show them exactly.
 inline const std::vector<Patch>& RgbPatches() {
   static const std::vector<Patch> patches = {
-      {115, 82, 68, 0},  {194, 150, 130, 0}, {98, 122, 157, 0}, {87, 108, 67, 0},
+      {115, 82, 68, 0},   {194, 150, 130, 0}, {98, 122, 157, 0}, {87, 108, 67, 0},
       {133, 128, 177, 0}, {120, 170, 160, 0}, {200, 126, 60, 0}, {80, 91, 150, 0},
-      {180, 90, 99, 0},  {94, 60, 108, 0},  {157, 170, 84, 0},  {210, 163, 66, 0},
+      {180, 90, 99, 0},   {94, 60, 108, 0},   {157, 170, 84, 0}, {210, 163, 66, 0},
       {240, 240, 235, 0}, {160, 160, 160, 0}, {60, 62, 64, 0},   {20, 20, 20, 0}};
   return patches;
 }
 
 inline const std::vector<Patch>& GreyPatches() {
-  static const std::vector<Patch> patches = {{0, 0, 0, 0},   {16, 0, 0, 0},  {32, 0, 0, 0},
-                                             {48, 0, 0, 0},  {64, 0, 0, 0},  {80, 0, 0, 0},
-                                             {96, 0, 0, 0},  {112, 0, 0, 0}, {128, 0, 0, 0},
-                                             {144, 0, 0, 0}, {160, 0, 0, 0}, {176, 0, 0, 0},
-                                             {192, 0, 0, 0}, {208, 0, 0, 0}, {224, 0, 0, 0},
-                                             {255, 0, 0, 0}};
+  static const std::vector<Patch> patches = {
+      {0, 0, 0, 0},   {16, 0, 0, 0},  {32, 0, 0, 0},  {48, 0, 0, 0},
+      {64, 0, 0, 0},  {80, 0, 0, 0},  {96, 0, 0, 0},  {112, 0, 0, 0},
+      {128, 0, 0, 0}, {144, 0, 0, 0}, {160, 0, 0, 0}, {176, 0, 0, 0},
+      {192, 0, 0, 0}, {208, 0, 0, 0}, {224, 0, 0, 0}, {255, 0, 0, 0}};
   return patches;
 }
 
 // Ink percentages of a print: tints, skin, greys with black, nothing at the gamut's edge.
 inline const std::vector<Patch>& CmykPatches() {
   static const std::vector<Patch> patches = {
-      {0, 0, 0, 0},     {51, 0, 0, 0},    {0, 51, 0, 0},    {0, 0, 51, 0},
-      {0, 0, 0, 128},   {38, 89, 102, 13}, {115, 38, 13, 0}, {64, 13, 128, 26},
-      {13, 115, 64, 0}, {89, 64, 38, 51}, {26, 51, 89, 0},  {0, 26, 51, 77},
-      {102, 102, 102, 0}, {51, 13, 0, 26}, {13, 26, 38, 0},  {0, 0, 0, 204}};
+      {0, 0, 0, 0},       {51, 0, 0, 0},     {0, 51, 0, 0},    {0, 0, 51, 0},
+      {0, 0, 0, 128},     {38, 89, 102, 13}, {115, 38, 13, 0}, {64, 13, 128, 26},
+      {13, 115, 64, 0},   {89, 64, 38, 51},  {26, 51, 89, 0},  {0, 26, 51, 77},
+      {102, 102, 102, 0}, {51, 13, 0, 26},   {13, 26, 38, 0},  {0, 0, 0, 204}};
   return patches;
 }
 
 inline const std::vector<Patch>& PatchesOf(Space space) {
-  return space == Space::kRgb ? RgbPatches() : space == Space::kGrey ? GreyPatches() : CmykPatches();
+  return space == Space::kRgb    ? RgbPatches()
+         : space == Space::kGrey ? GreyPatches()
+                                 : CmykPatches();
 }
 
-inline int Channels(Space space) { return space == Space::kRgb ? 3 : space == Space::kGrey ? 1 : 4; }
+inline int Channels(Space space) {
+  return space == Space::kRgb ? 3 : space == Space::kGrey ? 1 : 4;
+}
 
 // The stored samples, row by row, `Channels` a pixel, patches in a grid of kColumns.
 struct Picture {
@@ -139,10 +143,11 @@ struct Picture {
 
 inline Picture PatchPicture(Space space) {
   const std::vector<Patch>& patches = PatchesOf(space);
-  Picture picture{space, kColumns * kPatchSide,
-                  static_cast<std::uint32_t>((patches.size() + kColumns - 1) / kColumns) *
-                      kPatchSide,
-                  {}};
+  Picture picture{
+      space,
+      kColumns * kPatchSide,
+      static_cast<std::uint32_t>((patches.size() + kColumns - 1) / kColumns) * kPatchSide,
+      {}};
   const int channels = Channels(space);
   picture.samples.resize(std::size_t{picture.width} * picture.height * channels);
   for (std::uint32_t y = 0; y < picture.height; ++y) {
@@ -203,8 +208,8 @@ inline void WritePng(const std::string& path, const Picture& picture, const Byte
   ihdr.width = picture.width;
   ihdr.height = picture.height;
   ihdr.bit_depth = 8;
-  ihdr.color_type = picture.space == Space::kGrey ? SPNG_COLOR_TYPE_GRAYSCALE
-                                                  : SPNG_COLOR_TYPE_TRUECOLOR;
+  ihdr.color_type =
+      picture.space == Space::kGrey ? SPNG_COLOR_TYPE_GRAYSCALE : SPNG_COLOR_TYPE_TRUECOLOR;
   spng_set_ihdr(ctx, &ihdr);
   if (!icc.empty()) {
     spng_iccp iccp{};
@@ -235,7 +240,8 @@ inline void WriteTiff(const std::string& path, const Picture& picture, const Byt
                picture.space == Space::kGrey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
-  if (!icc.empty()) TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(icc.size()), icc.data());
+  if (!icc.empty())
+    TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(icc.size()), icc.data());
   const std::size_t rowBytes = std::size_t{picture.width} * channels;
   Bytes row(rowBytes);
   for (std::uint32_t y = 0; y < picture.height; ++y) {
@@ -332,8 +338,9 @@ inline Bytes EmbeddedProfileOf(const std::string& path) {
 
 // Samples through the profile (sRGB when empty) into Lab D50, perceptual intent.
 inline std::vector<Lab> ToLab(const Bytes& icc, Space space, const Bytes& samples, std::size_t n) {
-  cmsHPROFILE source = icc.empty() ? cmsCreate_sRGBProfile()
-                                   : cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
+  cmsHPROFILE source =
+      icc.empty() ? cmsCreate_sRGBProfile()
+                  : cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
   cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
   const cmsUInt32Number format = space == Space::kRgb    ? TYPE_RGB_8
                                  : space == Space::kGrey ? TYPE_GRAY_8
@@ -356,7 +363,8 @@ inline std::vector<Lab> ToLab(const Bytes& icc, Space space, const Bytes& sample
 inline std::vector<Lab> SourceColours(Space space, const Bytes& icc) {
   const std::vector<Patch>& patches = PatchesOf(space);
   Bytes samples;
-  for (const Patch& p : patches) samples.insert(samples.end(), p.begin(), p.begin() + Channels(space));
+  for (const Patch& p : patches)
+    samples.insert(samples.end(), p.begin(), p.begin() + Channels(space));
   return ToLab(icc, space, samples, patches.size());
 }
 
@@ -384,7 +392,8 @@ inline std::vector<Lab> CopyColours(const std::string& path, std::size_t patchCo
         ++count;
       }
     }
-    for (int c = 0; c < 3; ++c) samples.push_back(static_cast<std::uint8_t>(std::lround(sum[c] / count)));
+    for (int c = 0; c < 3; ++c)
+      samples.push_back(static_cast<std::uint8_t>(std::lround(sum[c] / count)));
   }
   return ToLab(EmbeddedProfileOf(path), Space::kRgb, samples, patchCount);
 }
@@ -399,7 +408,8 @@ inline ColourError DeltaE76(const std::vector<Lab>& want, const std::vector<Lab>
   ColourError error;
   if (want.size() != got.size() || want.empty()) return {1e9, 1e9};
   for (std::size_t i = 0; i < want.size(); ++i) {
-    const double d = std::hypot(want[i][0] - got[i][0], want[i][1] - got[i][1], want[i][2] - got[i][2]);
+    const double d =
+        std::hypot(want[i][0] - got[i][0], want[i][1] - got[i][1], want[i][2] - got[i][2]);
     error.mean += d / static_cast<double>(want.size());
     error.worst = std::max(error.worst, d);
   }

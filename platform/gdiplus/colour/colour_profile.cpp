@@ -10,18 +10,23 @@ namespace {
 constexpr cmsUInt32Number kGreyAsRgb8 =
     COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(2);
 
+Transform Build(std::span<const std::uint8_t> icc, bool grey, cmsUInt32Number flags) {
+  return grey ? TransformToSrgb(icc, cmsSigGrayData, kGreyAsRgb8, flags)
+              : TransformToSrgb(icc, cmsSigRgbData, TYPE_RGB_8, flags);
+}
+
 }  // namespace
 
 std::shared_ptr<const ColourProfile> ColourProfile::FromIcc(std::vector<std::uint8_t> icc,
                                                             bool greyPixels) {
-  Transform toSrgb = greyPixels ? TransformToSrgb(icc, cmsSigGrayData, kGreyAsRgb8)
-                                : TransformToSrgb(icc, cmsSigRgbData, TYPE_RGB_8);
-  if (!toSrgb) return nullptr;
-  return std::shared_ptr<const ColourProfile>(
-      new ColourProfile(std::move(icc), greyPixels, std::move(toSrgb)));
+  // Every tag the conversion reads is read now, so a profile that passes here converts later.
+  if (!Build(icc, greyPixels, kCheckOnly)) return nullptr;
+  return std::shared_ptr<const ColourProfile>(new ColourProfile(std::move(icc), greyPixels));
 }
 
 Status ColourProfile::ToSrgb(const RgbImage& image, RgbImage& out) const {
+  std::call_once(built_, [&] { toSrgb_ = Build(icc_, grey_, 0); });
+  if (!toSrgb_) return OutOfMemory;
   out.width = image.width;
   out.height = image.height;
   try {

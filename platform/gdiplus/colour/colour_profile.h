@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -28,16 +29,18 @@ class ColourProfile {
   bool fitsRgbCopy() const { return !grey_; }
 
   // `image`, whose numbers mean what this profile says, in sRGB. OutOfMemory when the copy
-  // cannot be had.
+  // or the transform cannot be had.
   Status ToSrgb(const RgbImage& image, RgbImage& out) const;
 
  private:
-  ColourProfile(std::vector<std::uint8_t> icc, bool grey, Transform toSrgb)
-      : icc_(std::move(icc)), grey_(grey), toSrgb_(std::move(toSrgb)) {}
+  ColourProfile(std::vector<std::uint8_t> icc, bool grey) : icc_(std::move(icc)), grey_(grey) {}
 
   std::vector<std::uint8_t> icc_;
   bool grey_ = false;
-  Transform toSrgb_;  // built once, when the profile is read, which is also its check
+  // Built on the first conversion only: a copy that carries the profile needs none, and
+  // building one costs about 3 % of a 24 MP JPEG's whole drop.
+  mutable std::once_flag built_;
+  mutable Transform toSrgb_;
 };
 
 }  // namespace gdiplus::colour

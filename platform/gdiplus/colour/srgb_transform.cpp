@@ -15,7 +15,7 @@ bool DescribesPixels(cmsProfileClassSignature kind) {
 }  // namespace
 
 Transform TransformToSrgb(std::span<const std::uint8_t> icc, cmsColorSpaceSignature space,
-                          cmsUInt32Number inputFormat) {
+                          cmsUInt32Number inputFormat, cmsUInt32Number flags) {
   const cmsContext context = LcmsContext();
   if (context == nullptr || icc.empty() || icc.size() > limits::kMaxIccProfileBytes) return {};
   const Profile source(
@@ -28,7 +28,7 @@ Transform TransformToSrgb(std::span<const std::uint8_t> icc, cmsColorSpaceSignat
   if (!srgb) return {};
   // Tags are read here, so a profile damaged past its header fails now, not mid-drawing.
   return Transform(cmsCreateTransformTHR(context, source.get(), inputFormat, srgb.get(), TYPE_RGB_8,
-                                         INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE));
+                                         INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | flags));
 }
 
 }  // namespace gdiplus::colour

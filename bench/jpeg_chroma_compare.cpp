@@ -31,7 +31,8 @@ bool ReadPpm(const char* path, Image& image) {
   in.get();
   if (magic != "P6" || most != 255) return false;
   image.rgb.resize(std::size_t{image.width} * image.height * 3);
-  in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+  in.read(reinterpret_cast<char*>(image.rgb.data()),
+          static_cast<std::streamsize>(image.rgb.size()));
   return static_cast<bool>(in);
 }
 
@@ -58,7 +59,8 @@ std::vector<unsigned char> Encode(const Image& image, bool full) {
   }
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<unsigned char*>(&image.rgb[std::size_t{cinfo.next_scanline} * image.width * 3]);
+    JSAMPROW row =
+        const_cast<unsigned char*>(&image.rgb[std::size_t{cinfo.next_scanline} * image.width * 3]);
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -112,7 +114,9 @@ double BestMilliseconds(const Image& image, bool full) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::printf("| target | size | 4:2:0 bytes | 4:2:0 PSNR | 4:2:0 ms | 4:4:4 bytes | 4:4:4 PSNR | 4:4:4 ms |\n");
+  std::printf(
+      "| target | size | 4:2:0 bytes | 4:2:0 PSNR | 4:2:0 ms | 4:4:4 bytes | 4:4:4 PSNR | 4:4:4 ms "
+      "|\n");
   std::printf("|---|---|---|---|---|---|---|---|\n");
   for (int i = 1; i < argc; ++i) {
     Image image;

@@ -23,7 +23,7 @@ using IccProfileBytes = std::span<const std::uint8_t>;
 
 // 24-bit BI_RGB, bottom-up, 40-byte BITMAPINFOHEADER.
 Status EncodeBmp(const RgbImage& image, Resolution dpi, ByteSink& sink);
-// Baseline JFIF, quality 90, 4:2:0, optimised Huffman tables, density in dots per inch.
+// Baseline JFIF, quality 90, 4:4:4, optimised Huffman tables, density in dots per inch.
 Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink);
 // The same with the profile in APP2 "ICC_PROFILE" markers.
 Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink, IccProfileBytes icc);

@@ -64,10 +64,9 @@ void SetUp(jpeg_compress_struct& codec, const RgbImage& image, Resolution dpi) {
   jpeg_set_defaults(&codec);
   jpeg_set_quality(&codec, kQuality, TRUE);
   codec.optimize_coding = TRUE;
-  // 4:2:0: luma at full resolution, both chroma planes halved on each axis.
-  codec.comp_info[0].h_samp_factor = 2;
-  codec.comp_info[0].v_samp_factor = 2;
-  for (int c = 1; c < 3; ++c) {
+  // 4:4:4: chroma at full resolution. At quality 90 halving it is most of the loss, on
+  // coloured edges above all (bench/jpeg_chroma_compare.sh; the layer's README has the figures).
+  for (int c = 0; c < 3; ++c) {
     codec.comp_info[c].h_samp_factor = 1;
     codec.comp_info[c].v_samp_factor = 1;
   }

@@ -1,6 +1,7 @@
 // What a copy inherits from its source through the whole single-file path: its colours as a
-// colour-managed viewer shows them (the embedded profile kept or converted through), its
-// resolution turned with the picture, and no wider read permission than the source's.
+// colour-managed viewer shows them (the embedded profile kept or converted through), and no
+// wider read permission than the source's. (The resolution turned with the picture is checked
+// with the orientations in resize_image_file_test.cpp.)
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -175,71 +176,6 @@ INSTANTIATE_TEST_SUITE_P(
         // A CMYK picture keeps the conversion it has without a profile.
         UnusableProfile{"truncated CMYK profile", cf::Space::kCmyk,
                         [] { return Truncated(cf::ReadFile(cf::kCmykProfilePath)); }}));
-
-// ---- resolution -------------------------------------------------------------------------------
-
-// A JPEG stored at 300 x 150 dpi with an EXIF orientation.
-void WriteTurnedJpeg(const std::string& path, int orientation) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr jerr{};
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, file);
-  cinfo.image_width = 80;
-  cinfo.image_height = 40;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  cinfo.density_unit = 1;
-  cinfo.X_density = 300;
-  cinfo.Y_density = 150;
-  jpeg_start_compress(&cinfo, TRUE);
-  // "Exif\0\0", a little-endian TIFF header, one IFD with the Orientation entry.
-  const unsigned char exif[] = {'E', 'x',  'i',  'f', 0,
-                                0,   'I',  'I',  42,  0,
-                                8,   0,    0,    0,   1,
-                                0,   0x12, 0x01, 3,   0,
-                                1,   0,    0,    0,   static_cast<unsigned char>(orientation),
-                                0,   0,    0,    0,   0,
-                                0,   0};
-  jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif, sizeof exif);
-  std::vector<JSAMPLE> row(80 * 3, 128);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::fclose(file);
-}
-
-struct TurnCase {
-  int orientation;
-  const char* copyExtension;
-  float dpiX;
-  float dpiY;
-};
-
-class TurnedResolutionTest : public CopyTest, public testing::WithParamInterface<TurnCase> {};
-
-TEST_P(TurnedResolutionTest, FollowsTheUprightAxes) {
-  const TurnCase& c = GetParam();
-  const std::string source = scratch_ / (std::string("turned") + c.copyExtension);
-  WriteTurnedJpeg(source, c.orientation);
-  const std::string copy = Resize(source, {40, 40, 1});
-  std::unique_ptr<gdiplus::Decoder> decoder;
-  ASSERT_EQ(gdiplus::OpenDecoder(copy, decoder), Ok);
-  EXPECT_NEAR(decoder->info().dpiX, c.dpiX, 0.5);
-  EXPECT_NEAR(decoder->info().dpiY, c.dpiY, 0.5);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Orientations, TurnedResolutionTest,
-    testing::Values(TurnCase{1, ".jpg", 300, 150}, TurnCase{3, ".jpg", 300, 150},
-                    TurnCase{5, ".jpg", 150, 300}, TurnCase{6, ".jpg", 150, 300},
-                    TurnCase{7, ".png", 150, 300}, TurnCase{8, ".tif", 150, 300}));
 
 // ---- permissions ------------------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "imaging/image_resize.h"
 #include "imaging/imaging_library.h"
 #include "resize/output_plan.h"
+#include "tests/imaging/gdiplus_test_support.h"
 #include "tests/support/colour_fixtures.h"
 #include "tests/support/scratch_folder.h"
 
@@ -176,6 +177,64 @@ INSTANTIATE_TEST_SUITE_P(
         // A CMYK picture keeps the conversion it has without a profile.
         UnusableProfile{"truncated CMYK profile", cf::Space::kCmyk,
                         [] { return Truncated(cf::ReadFile(cf::kCmykProfilePath)); }}));
+
+// ---- which drawing hands the profile on -------------------------------------------------------
+
+// The last image drawn over the whole bitmap gives it its profile; a drawing over part of it
+// leaves the bitmap's as it was.
+struct Drawing {
+  const char* source;  // "p3" or "plain"
+  INT x, y, width, height;
+};
+
+struct InheritanceCase {
+  const char* what;
+  std::vector<Drawing> drawings;
+  bool copyCarriesP3;
+};
+
+void PrintTo(const InheritanceCase& c, std::ostream* out) { *out << c.what; }
+
+class ProfileInheritanceTest : public gdiplus_test::StartedLibrary,
+                               public testing::WithParamInterface<InheritanceCase> {
+ protected:
+  test_support::ScratchFolder scratch_;
+};
+
+TEST_P(ProfileInheritanceTest, FollowsTheLastDrawingOverTheWholeBitmap) {
+  const cf::Bytes p3 = cf::DisplayP3();
+  cf::WriteJpeg(scratch_ / "p3.jpg", cf::PatchPicture(cf::Space::kRgb), p3);
+  cf::WriteJpeg(scratch_ / "plain.jpg", cf::PatchPicture(cf::Space::kRgb), {});
+  GpBitmap* bitmap = nullptr;
+  ASSERT_EQ(GdipCreateBitmapFromScan0(64, 64, 0, PixelFormat24bppRGB, nullptr, &bitmap), Ok);
+  GpGraphics* graphics = nullptr;
+  ASSERT_EQ(GdipGetImageGraphicsContext(bitmap, &graphics), Ok);
+  for (const Drawing& d : GetParam().drawings) {
+    GpImage* image = nullptr;
+    const std::u16string path = gdiplus_test::Wide(scratch_ / (std::string(d.source) + ".jpg"));
+    ASSERT_EQ(GdipLoadImageFromFile(path.c_str(), &image), Ok);
+    EXPECT_EQ(GdipDrawImageRectI(graphics, image, d.x, d.y, d.width, d.height), Ok);
+    GdipDisposeImage(image);
+  }
+  const std::string copy = scratch_ / "copy.jpg";
+  const CLSID jpeg = gdiplus_test::EncoderFor(u"image/jpeg");
+  ASSERT_EQ(GdipSaveImageToFile(bitmap, gdiplus_test::Wide(copy).c_str(), &jpeg, nullptr), Ok);
+  EXPECT_EQ(cf::EmbeddedProfileOf(copy) == p3, GetParam().copyCarriesP3);
+  GdipDeleteGraphics(graphics);
+  GdipDisposeImage(bitmap);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, ProfileInheritanceTest,
+    testing::Values(InheritanceCase{"over the whole", {{"p3", 0, 0, 64, 64}}, true},
+                    InheritanceCase{"past every edge", {{"p3", -8, -8, 80, 80}}, true},
+                    InheritanceCase{"over part only", {{"p3", 0, 0, 64, 63}}, false},
+                    InheritanceCase{"a plain image drawn over it",
+                                    {{"p3", 0, 0, 64, 64}, {"plain", 0, 0, 64, 64}},
+                                    false},
+                    InheritanceCase{"a plain image drawn over part of it",
+                                    {{"p3", 0, 0, 64, 64}, {"plain", 10, 10, 20, 20}},
+                                    true}));
 
 // ---- permissions ------------------------------------------------------------------------------
 

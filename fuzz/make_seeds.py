@@ -19,6 +19,9 @@ SIZE = "37x23"  # odd sides, so that every scale and turn has a remainder to get
 BIG = "320x200"  # enough for every JPEG DCT scale down to 1/8
 
 PICTURE = ["-seed", "7", "plasma:"]
+# Embedded ICC profiles (Debian's libgs-common): assigned, not converted to, since the
+# pictures have none.
+ICC = "/usr/share/color/icc/ghostscript/"
 ALPHA = ["(", "-size", SIZE, "gradient:white-black", ")", "-alpha", "off",
          "-compose", "CopyOpacity", "-composite"]
 
@@ -38,6 +41,7 @@ IMAGES = {
         "adam7.png": ["-interlace", "PNG", "PNG24:{}"],
         "adam7_alpha.png": ALPHA + ["-interlace", "PNG", "PNG32:{}"],
         "phys_dpi.png": ["-units", "PixelsPerInch", "-density", "300", "PNG24:{}"],
+        "icc_rgb.png": ["-profile", ICC + "a98.icc", "PNG24:{}"],
     },
     "jpeg": {
         "yuv420.jpg": ["-sampling-factor", "2x2", "-quality", "80", "{}"],
@@ -49,6 +53,9 @@ IMAGES = {
         "restarts.jpg": ["-define", "jpeg:restart-interval=1", "{}"],
         "jfif_dpi.jpg": ["-units", "PixelsPerInch", "-density", "72", "{}"],
         "jfif_dpcm.jpg": ["-units", "PixelsPerCentimeter", "-density", "40", "{}"],
+        "icc_rgb.jpg": ["-profile", ICC + "a98.icc", "{}"],
+        "icc_grey.jpg": ["-colorspace", "Gray", "-profile", ICC + "sgray.icc", "{}"],
+        "icc_cmyk.jpg": ["-colorspace", "CMYK", "-profile", ICC + "ps_cmyk.icc", "{}"],
     },
     "gif": {
         "plain.gif": ["-colors", "64", "{}"],
@@ -75,6 +82,7 @@ IMAGES = {
         "orient_righttop.tif": ["-orient", "RightTop", "{}"],
         "orient_bottomleft.tif": ["-orient", "BottomLeft", "{}"],
         "resolution_cm.tif": ["-units", "PixelsPerCentimeter", "-density", "50", "{}"],
+        "icc_rgb.tif": ["-profile", ICC + "a98.icc", "{}"],
     },
     "bmp": {
         "rgb24.bmp": ["BMP3:{}"],

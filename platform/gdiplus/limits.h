@@ -28,6 +28,12 @@ inline constexpr std::uint32_t kMaxTargetSide = 1u << 18;
 // A file is read whole into memory by some decoders; no image file we accept is larger.
 inline constexpr std::uint64_t kMaxSourceFileBytes = 2'000'000'000;
 
+// An embedded ICC profile is held with the loaded image and parsed by Little CMS. Matrix
+// profiles of cameras and displays are a few kilobytes, the largest printing (CMYK) profiles
+// a few megabytes; a larger one is ignored, as a damaged one is. 8 MiB also fits the 255
+// APP2 markers a JPEG copy can carry it in.
+inline constexpr std::uint32_t kMaxIccProfileBytes = 8u << 20;
+
 // ---- per codec ----------------------------------------------------------------------------
 
 // PNG metadata (text, ICC profiles, EXIF) is held in memory while the header is read. Real

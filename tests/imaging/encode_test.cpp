@@ -74,10 +74,11 @@ bool ReadJpeg(const std::string& path, Decoded& out) {
   jpeg_read_header(&codec, TRUE);
   EXPECT_TRUE(codec.saw_JFIF_marker);
   EXPECT_EQ(codec.density_unit, 1) << "dots per inch";
-  // 4:2:0
-  EXPECT_EQ(codec.comp_info[0].h_samp_factor, 2);
-  EXPECT_EQ(codec.comp_info[0].v_samp_factor, 2);
-  EXPECT_EQ(codec.comp_info[1].h_samp_factor, 1);
+  // 4:4:4: every plane at full resolution
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(codec.comp_info[c].h_samp_factor, 1);
+    EXPECT_EQ(codec.comp_info[c].v_samp_factor, 1);
+  }
   out.dpiX = codec.X_density;
   out.dpiY = codec.Y_density;
   codec.out_color_space = JCS_RGB;
@@ -193,7 +194,7 @@ const Format kFormats[] = {
     {"png", u"image/png", ReadPng, 0, 0.02},
 };
 
-// Smooth enough that JPEG's 4:2:0 and GIF's palette stay close, varied enough to catch a
+// Smooth enough that JPEG and GIF's palette stay close, varied enough to catch a
 // swapped channel, a flipped row order or a misplaced row.
 void Pattern(std::uint32_t x, std::uint32_t y, std::uint8_t* rgb) {
   rgb[0] = static_cast<std::uint8_t>(x * 6);

@@ -325,7 +325,8 @@ GpImage* FakeImage(int orientation, Status result, FakeDecoder::Request* request
   info.dpiY = 150;
   info.orientation = orientation;
   return new gdiplus::LoadedImage(
-      std::make_unique<FakeDecoder>(info, HalvesAcross(), result, request));
+      std::make_unique<FakeDecoder>(info, HalvesAcross(), result, request),
+      gdiplus::kNewFilePermissions);
 }
 
 const std::uint8_t* PixelAt(GpBitmap* bitmap, std::uint32_t x, std::uint32_t y) {
@@ -337,8 +338,9 @@ bool Is(const std::uint8_t* p, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 using Drawing = StartedLibrary;
 
-// Orientation 6 (a quarter turn clockwise): the upright image is 20 x 40, red on top, and the
-// decoder is asked for twice the drawn size along the axes it stores.
+// Orientation 6 (a quarter turn clockwise): the upright image is 20 x 40, red on top, its
+// horizontal resolution is the stored vertical one, and the decoder is asked for twice the
+// drawn size along the axes it stores.
 TEST_F(Drawing, ALoadedImageIsMeasuredAndDrawnUpright) {
   FakeDecoder::Request request;
   GpImage* image = FakeImage(6, Ok, &request);
@@ -350,8 +352,8 @@ TEST_F(Drawing, ALoadedImageIsMeasuredAndDrawnUpright) {
   GdipGetImageVerticalResolution(image, &y);
   EXPECT_EQ(width, 20u);
   EXPECT_EQ(height, 40u);
-  EXPECT_EQ(x, 300.0f);
-  EXPECT_EQ(y, 150.0f);
+  EXPECT_EQ(x, 150.0f);
+  EXPECT_EQ(y, 300.0f);
 
   GpBitmap* bitmap = MakeBitmap(10, 20);
   GpGraphics* graphics = nullptr;

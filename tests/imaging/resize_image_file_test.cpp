@@ -75,7 +75,8 @@ bool Near(std::array<int, 3> got, std::array<int, 3> want, int tolerance) {
   return true;
 }
 
-// A JPEG written with libjpeg: w x h, four flat quadrants, an EXIF orientation tag if given.
+// A JPEG written with libjpeg: w x h at 300 x 150 dpi, four flat quadrants, an EXIF orientation
+// tag if given.
 void WriteQuadrantJpeg(const fs::path& path, int w, int h, int orientation,
                        const std::array<std::array<int, 3>, 4>& quadrants) {
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -91,6 +92,9 @@ void WriteQuadrantJpeg(const fs::path& path, int w, int h, int orientation,
   cinfo.in_color_space = JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, 100, TRUE);
+  cinfo.density_unit = 1;  // dots per inch
+  cinfo.X_density = 300;
+  cinfo.Y_density = 150;
   jpeg_start_compress(&cinfo, TRUE);
   if (orientation != 0) {
     // "Exif\0\0", a little-endian TIFF header, one IFD with the Orientation entry.
@@ -292,6 +296,9 @@ TEST_F(ResizeImageFileTest, ExifOrientationIsAppliedForAllEight) {
     EXPECT_TRUE(Near(d.At(24, 16), upright[1], 24)) << "orientation " << o;
     EXPECT_TRUE(Near(d.At(8, 48), upright[2], 24)) << "orientation " << o;
     EXPECT_TRUE(Near(d.At(24, 48), upright[3], 24)) << "orientation " << o;
+    // The resolution turns with the axes: a quarter turn swaps the stored 300 x 150.
+    EXPECT_NEAR(d.info.dpiX, o >= 5 ? 150 : 300, 0.5) << "orientation " << o;
+    EXPECT_NEAR(d.info.dpiY, o >= 5 ? 300 : 150, 0.5) << "orientation " << o;
 
     // The upright size is what the ratio rule sees: 32 x 64 is portrait, height governs.
     const Decoded ratio = DecodeFile(Resize(source, {100, 128, 1}));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gdiplus/decode/bmp_header.h"
+#include "platform/gdiplus/decode/bmp_icc.h"
 #include "platform/gdiplus/decode/bmp_rle.h"
 #include "platform/gdiplus/decode/composite.h"
 #include "platform/gdiplus/decode/decoders.h"
@@ -49,6 +50,7 @@ class BmpDecoder final : public Decoder {
     info_.height = layout_.height;
     info_.dpiX = layout_.dpiX;
     info_.dpiY = layout_.dpiY;
+    info_.profile.icc = ReadBmpIccProfile(file_);
   }
 
   std::unique_ptr<RowReader> OpenRowReader() override;

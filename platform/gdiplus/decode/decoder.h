@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gdiplus/decode/embedded_profile.h"
 #include "platform/gdiplus/decode/row_sink.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/gdiplus/rgb_image.h"
@@ -19,6 +20,7 @@ struct ImageInfo {
   float dpiX = 96.0f;  // a file that records no resolution reports 96 dpi on both axes
   float dpiY = 96.0f;
   int orientation = 1;  // EXIF orientation 1-8; 1 = stored upright
+  EmbeddedProfile profile;
 };
 
 // Stored rows of a format whose rows can be read in any order and cheaply (uncompressed
@@ -65,5 +67,8 @@ class Decoder {
 // reads its header. Fails (UnknownImageFormat, FileNotFound, OutOfMemory for sizes beyond
 // limits.h, ...) without leaving anything open.
 Status OpenDecoder(const std::string& path, std::unique_ptr<Decoder>& decoder);
+// The same, also giving the file's permission bits (st_mode & 07777).
+Status OpenDecoder(const std::string& path, std::unique_ptr<Decoder>& decoder,
+                   std::uint32_t& permissions);
 
 }  // namespace gdiplus

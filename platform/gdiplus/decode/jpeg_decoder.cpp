@@ -3,10 +3,12 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/gdiplus/colour/cmyk_to_srgb.h"
 #include "platform/gdiplus/decode/decoders.h"
 #include "platform/gdiplus/decode/exif_orientation.h"
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/decode/jpeg_glue.h"
+#include "platform/gdiplus/decode/jpeg_icc.h"
 #include "platform/gdiplus/decode/resolution.h"
 #include "platform/gdiplus/limits.h"
 
@@ -57,6 +59,7 @@ class JpegDecoder final : public Decoder {
       }
     }
     info_.orientation = exif.orientation;
+    ReadProfile();
     // JFIF's density wins; cameras write none and keep theirs in EXIF.
     if (cinfo_.saw_JFIF_marker && cinfo_.density_unit == kDensityDotsPerInch) {
       info_.dpiX = DpiOrDefault(cinfo_.X_density);
@@ -127,6 +130,21 @@ class JpegDecoder final : public Decoder {
     return ReadHeader();
   }
 
+  // An RGB or grey picture hands its profile on with the pixels as they are; CMYK is
+  // converted through its profile here, row by row, or by the formula when it has none.
+  void ReadProfile() {
+    const J_COLOR_SPACE space = cinfo_.jpeg_color_space;
+    if (space == JCS_CMYK || space == JCS_YCCK) {
+      // Adobe's APP14 marks the inverted CMYK that Photoshop writes, as in ReadRows.
+      if (!cmykToSrgb_) {
+        cmykToSrgb_ =
+            colour::CmykToSrgb::FromIcc(ReadJpegIccProfile(cinfo_), cinfo_.saw_Adobe_marker);
+      }
+      return;
+    }
+    info_.profile = {ReadJpegIccProfile(cinfo_), space == JCS_GRAYSCALE};
+  }
+
   // The functions below call setjmp. They hold no C++ objects with destructors, so that a
   // longjmp from libjpeg leaves nothing to unwind; what they produce goes into members.
   static bool CreateAndReadHeader(JpegDecoder* self) {
@@ -136,6 +154,7 @@ class JpegDecoder final : public Decoder {
     InstallJpegSource(self->cinfo_, self->source_, self->file_);
     InstallJpegScanLimit(self->cinfo_, self->scanLimit_, limits::kMaxJpegScans);
     jpeg_save_markers(&self->cinfo_, kExifMarker, kMaxMarkerBytes);
+    jpeg_save_markers(&self->cinfo_, kJpegIccMarker, kMaxMarkerBytes);
     return jpeg_read_header(&self->cinfo_, TRUE) == JPEG_HEADER_OK;
   }
 
@@ -164,7 +183,11 @@ class JpegDecoder final : public Decoder {
         self->ReturnPendingRowWhite();
         return;
       }
-      if (cmyk) CmykRowToRgb(row, out, cinfo.output_width, inverted);
+      if (cmyk && self->cmykToSrgb_) {
+        self->cmykToSrgb_->Row(row, out, cinfo.output_width);
+      } else if (cmyk) {
+        CmykRowToRgb(row, out, cinfo.output_width, inverted);
+      }
       self->pendingRow_ = nullptr;
       self->sink_->Commit(self->RowFromTheFile());
     }
@@ -194,6 +217,7 @@ class JpegDecoder final : public Decoder {
   RowSink* sink_ = nullptr;
   std::uint8_t* pendingRow_ = nullptr;
   std::vector<JSAMPLE> cmykRow_;
+  std::unique_ptr<colour::CmykToSrgb> cmykToSrgb_;
 };
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstring>
 #include <utility>
 
@@ -47,10 +49,20 @@ Status OpenDecoderForFile(SourceFile file, std::unique_ptr<Decoder>& decoder) {
 }
 
 Status OpenDecoder(const std::string& path, std::unique_ptr<Decoder>& decoder) {
+  std::uint32_t permissions = 0;
+  return OpenDecoder(path, decoder, permissions);
+}
+
+Status OpenDecoder(const std::string& path, std::unique_ptr<Decoder>& decoder,
+                   std::uint32_t& permissions) {
   decoder.reset();
   SourceFile file;
   Status status = SourceFile::Open(path, file);
   if (status != Ok) return status;
+  // Of the file that was opened, not of whatever the path names by now.
+  struct stat st {};
+  if (fstat(file.fd(), &st) != 0) return FileNotFound;
+  permissions = st.st_mode & 07777;
   return OpenDecoderForFile(std::move(file), decoder);
 }
 

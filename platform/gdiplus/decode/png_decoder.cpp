@@ -83,6 +83,14 @@ class PngDecoder final : public Decoder {
     const int trnsErr = spng_get_trns(ctx, &trns);
     if (trnsErr != 0 && trnsErr != SPNG_ECHUNKAVAIL) return UnknownImageFormat;
     if (trnsErr == 0) opaqueRgb8_ = false;
+    // What the numbers mean; a damaged chunk is the same as none.
+    spng_iccp iccp{};
+    if (spng_get_iccp(ctx, &iccp) == 0 && iccp.profile != nullptr) {
+      const auto* icc = reinterpret_cast<const std::uint8_t*>(iccp.profile);
+      const bool grey = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
+                        ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
+      info_.profile = {{icc, icc + iccp.profile_len}, grey};
+    }
     spng_exif exif{};
     if (spng_get_exif(ctx, &exif) == 0) {
       info_.orientation =

@@ -16,6 +16,7 @@
 #include "platform/gdiplus/decode/decoders.h"
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/decode/resolution.h"
+#include "platform/gdiplus/decode/tiff_icc.h"
 #include "platform/gdiplus/limits.h"
 
 namespace gdiplus {
@@ -213,6 +214,7 @@ class TiffDecoder final : public Decoder {
       info_.dpiX = DpiOrDefault(xResolution * scale);
       info_.dpiY = DpiOrDefault(yResolution * scale);
     }
+    info_.profile = ReadTiffProfile(tif);
     return Ok;
   }
 

@@ -64,10 +64,9 @@ void SetUp(jpeg_compress_struct& codec, const RgbImage& image, Resolution dpi) {
   jpeg_set_defaults(&codec);
   jpeg_set_quality(&codec, kQuality, TRUE);
   codec.optimize_coding = TRUE;
-  // 4:2:0: luma at full resolution, both chroma planes halved on each axis.
-  codec.comp_info[0].h_samp_factor = 2;
-  codec.comp_info[0].v_samp_factor = 2;
-  for (int c = 1; c < 3; ++c) {
+  // 4:4:4: chroma at full resolution. At quality 90 halving it is most of the loss, on
+  // coloured edges above all (bench/jpeg_chroma_compare.sh; the layer's README has the figures).
+  for (int c = 0; c < 3; ++c) {
     codec.comp_info[c].h_samp_factor = 1;
     codec.comp_info[c].v_samp_factor = 1;
   }
@@ -80,6 +79,10 @@ void SetUp(jpeg_compress_struct& codec, const RgbImage& image, Resolution dpi) {
 }  // namespace
 
 Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink) {
+  return EncodeJpeg(image, dpi, sink, {});
+}
+
+Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink, IccProfileBytes icc) {
   if (image.width == 0 || image.height == 0) return InvalidParameter;
   if (image.width > JPEG_MAX_DIMENSION || image.height > JPEG_MAX_DIMENSION) return ValueOverflow;
 
@@ -107,6 +110,10 @@ Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink) {
   SetUp(codec, image, dpi);
 
   jpeg_start_compress(&codec, TRUE);
+  // Split over as many markers as it takes, right after the JFIF header.
+  if (!icc.empty()) {
+    jpeg_write_icc_profile(&codec, icc.data(), static_cast<unsigned>(icc.size()));
+  }
   while (codec.next_scanline < codec.image_height) {
     // libjpeg only reads the rows; its prototype lacks the const.
     JSAMPROW row = const_cast<JSAMPLE*>(image.row(codec.next_scanline));

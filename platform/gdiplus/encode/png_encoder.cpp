@@ -11,6 +11,7 @@
 #include "platform/gdiplus/encode/encoders.h"
 #include "platform/gdiplus/encode/png_compression.h"
 #include "platform/gdiplus/encode/png_filters.h"
+#include "platform/gdiplus/encode/png_iccp.h"
 #include "platform/gdiplus/encode/png_idat_stream.h"
 #include "platform/gdiplus/encode/png_parallel_deflate.h"
 
@@ -50,6 +51,10 @@ std::unique_ptr<std::uint8_t[]> Allocate(std::size_t bytes) {
 }  // namespace
 
 Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink) {
+  return EncodePng(image, dpi, sink, {});
+}
+
+Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink, IccProfileBytes icc) {
   if (image.width == 0 || image.height == 0) return InvalidParameter;
   if (image.width > 0x7FFFFFFFu || image.height > 0x7FFFFFFFu) return ValueOverflow;
   const std::size_t limit = SIZE_MAX / 2;
@@ -63,6 +68,9 @@ Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink) {
 
   // A sink that has already failed makes the whole encoding pointless.
   if (!WriteHeader(sink, image, dpi)) return Win32Error;
+  if (!icc.empty()) {
+    if (const Status written = png::WriteIccpChunk(sink, icc); written != Ok) return written;
+  }
   if (png::CompressInParallel(image)) {
     if (const Status written = png::WriteImageDataInParallel(image, sink); written != Ok) {
       return written;

@@ -67,6 +67,10 @@ bool SetFields(TIFF* tiff, const RgbImage& image, Resolution dpi) {
 }  // namespace
 
 Status EncodeTiff(const RgbImage& image, Resolution dpi, ByteSink& sink) {
+  return EncodeTiff(image, dpi, sink, {});
+}
+
+Status EncodeTiff(const RgbImage& image, Resolution dpi, ByteSink& sink, IccProfileBytes icc) {
   if (image.width == 0 || image.height == 0) return InvalidParameter;
 
   std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
@@ -78,6 +82,10 @@ Status EncodeTiff(const RgbImage& image, Resolution dpi, ByteSink& sink) {
                                                           MapNothing, UnmapNothing, options.get()));
   if (!tiff) return sink.Failed() ? Win32Error : GenericError;
   if (!SetFields(tiff.get(), image, dpi)) return GenericError;
+  if (!icc.empty() && !TIFFSetField(tiff.get(), TIFFTAG_ICCPROFILE,
+                                    static_cast<std::uint32_t>(icc.size()), icc.data())) {
+    return GenericError;
+  }
 
   // The predictor and the codec work in place on the row they are handed.
   std::vector<std::uint8_t> row(image.stride());

@@ -24,9 +24,9 @@ Status StatusFromErrno(int error) {
   }
 }
 
-Status SaveSafely(const std::string& path, const WriteContents& write) {
+Status SaveSafely(const std::string& path, const WriteContents& write, std::uint32_t permissions) {
   TempFile file;
-  if (const int error = file.Create(path); error != 0) return StatusFromErrno(error);
+  if (const int error = file.Create(path, permissions); error != 0) return StatusFromErrno(error);
   const Status status = write(file);
   // A failed write is the cause when an encoder gives up because of it. Either way the
   // temporary file goes with `file`.

@@ -2,6 +2,7 @@
 // output, which replaces the output by rename only once it is complete and on disk.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -14,8 +15,10 @@ using WriteContents = std::function<Status(ByteSink& sink)>;
 
 // Runs `write` into a temporary file in `path`'s folder and renames it to `path` when both
 // `write` and every write to the file succeeded. On any failure nothing new remains and a
-// file already at `path` is left exactly as it was.
-Status SaveSafely(const std::string& path, const WriteContents& write);
+// file already at `path` is left exactly as it was. The new file gets the read and write bits
+// of `permissions`, less the umask, also where it replaces an earlier one.
+Status SaveSafely(const std::string& path, const WriteContents& write,
+                  std::uint32_t permissions = 0666);
 
 // How a failed file operation is reported.
 Status StatusFromErrno(int error);

@@ -74,7 +74,8 @@ TempFile::~TempFile() {
 
 void TempFile::UseNamedFilesForTesting(bool named) { namedFilesOnly.store(named); }
 
-int TempFile::Create(const std::string& target, mode_t mode) {
+int TempFile::Create(const std::string& target, std::uint32_t permissions) {
+  const auto mode = static_cast<mode_t>(permissions & 0666);
   const std::size_t slash = target.rfind('/');
   folder_ = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   name_ = slash == std::string::npos ? target : target.substr(slash + 1);

@@ -25,9 +25,9 @@ class TempFile final : public ByteSink {
   TempFile& operator=(const TempFile&) = delete;
 
   // Creates the unnamed file in `target`'s folder, or else ".NAME.XXXXXX.tmp" beside it. The
-  // mode is `mode` less the umask, as for any new file: the kernel applies the umask to both.
-  // Returns an errno, 0 on success.
-  int Create(const std::string& target, mode_t mode = 0666);
+  // mode is the read and write bits of `permissions` less the umask, as for any new file: the
+  // kernel applies the umask to both. Returns an errno, 0 on success.
+  int Create(const std::string& target, std::uint32_t permissions = 0666);
 
   bool Write(const void* data, std::size_t size) override;
   bool Seek(std::uint64_t offset) override;

@@ -15,6 +15,8 @@ struct Surface {
   // Set by a drawing that failed, for instance because its source did not decode: such a
   // bitmap shows no picture, and saving it would pass off an empty image as a resized one.
   bool drawingFailed = false;
+  // From the last image drawn over the whole bitmap; a new bitmap's pixels are sRGB.
+  Inheritance inherited;
 };
 
 class Bitmap final : public GpBitmap, public ImageObject {
@@ -26,6 +28,7 @@ class Bitmap final : public GpBitmap, public ImageObject {
   std::uint32_t Width() const override { return surface_->pixels.width; }
   std::uint32_t Height() const override { return surface_->pixels.height; }
   Resolution Dpi() const override { return surface_->dpi; }
+  Inheritance HandedOn() const override { return surface_->inherited; }
   Status DrawInto(RgbImage& target, std::int64_t left, std::int64_t top, std::uint32_t width,
                   std::uint32_t height) override;
 

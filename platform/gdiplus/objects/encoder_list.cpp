@@ -15,15 +15,15 @@ constexpr GUID Id(DWORD first) {
 
 const std::array<EncoderEntry, 5> kEncoders = {{
     {Id(0x7A3C0001), Id(0x7A3C1001), u"Vel Mora BMP encoder", u"BMP", u"*.BMP;*.DIB", u"image/bmp",
-     EncodeBmp},
+     EncodeBmp, nullptr},
     {Id(0x7A3C0002), Id(0x7A3C1002), u"Vel Mora JPEG encoder", u"JPEG",
-     u"*.JPG;*.JPEG;*.JPE;*.JFIF", u"image/jpeg", EncodeJpeg},
+     u"*.JPG;*.JPEG;*.JPE;*.JFIF", u"image/jpeg", EncodeJpeg, EncodeJpeg},
     {Id(0x7A3C0003), Id(0x7A3C1003), u"Vel Mora GIF encoder", u"GIF", u"*.GIF", u"image/gif",
-     EncodeGif},
+     EncodeGif, nullptr},
     {Id(0x7A3C0004), Id(0x7A3C1004), u"Vel Mora TIFF encoder", u"TIFF", u"*.TIF;*.TIFF",
-     u"image/tiff", EncodeTiff},
+     u"image/tiff", EncodeTiff, EncodeTiff},
     {Id(0x7A3C0005), Id(0x7A3C1005), u"Vel Mora PNG encoder", u"PNG", u"*.PNG", u"image/png",
-     EncodePng},
+     EncodePng, EncodePng},
 }};
 
 // ImageCodecInfo flags the records carry: an encoder, for bitmaps, built in.

@@ -16,6 +16,9 @@ struct EncoderEntry {
   const WCHAR* filenameExtension;
   const WCHAR* mimeType;
   Status (*encode)(const RgbImage& image, Resolution dpi, ByteSink& sink);
+  // The same with the RGB profile the pixels are in; null for formats that hold none.
+  Status (*encodeWithProfile)(const RgbImage& image, Resolution dpi, ByteSink& sink,
+                              IccProfileBytes icc);
 };
 
 // BMP, JPEG, GIF, TIFF, PNG.

@@ -48,6 +48,7 @@ Status GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, IN
                               static_cast<std::uint32_t>(height));
     });
     if (status == Ok) surface.drawingFailed = failedBefore;
+    if (status == Ok) InheritIfCovered(*source, surface, x, y, width, height);
     return status;
   });
 }

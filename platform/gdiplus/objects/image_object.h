@@ -6,6 +6,7 @@
 
 #include "platform/gdiplus/encode/encoders.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/objects/inheritance.h"
 #include "platform/gdiplus/rgb_image.h"
 
 namespace gdiplus {
@@ -18,6 +19,8 @@ class ImageObject {
   virtual std::uint32_t Width() const = 0;
   virtual std::uint32_t Height() const = 0;
   virtual Resolution Dpi() const = 0;
+  // What a bitmap drawn over whole from this image takes on (inheritance.h).
+  virtual Inheritance HandedOn() const = 0;
 
   // Draws the image, upright, scaled to width x height with its top-left corner at
   // (left, top) of `target`, clipped to it. A loaded image decodes now, streaming its rows

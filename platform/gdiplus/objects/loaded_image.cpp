@@ -10,11 +10,22 @@
 
 namespace gdiplus {
 
+LoadedImage::LoadedImage(std::unique_ptr<Decoder> decoder, std::uint32_t permissions)
+    : decoder_(std::move(decoder)) {
+  // Checked now, once: a profile that cannot be used is no profile.
+  EmbeddedProfile profile = decoder_->info().profile;
+  handedOn_.profile = colour::ColourProfile::FromIcc(std::move(profile.icc), profile.greyPixels);
+  handedOn_.permissions = permissions & kNewFilePermissions;
+}
+
 std::uint32_t LoadedImage::Width() const { return UprightSize(decoder_->info()).width; }
 std::uint32_t LoadedImage::Height() const { return UprightSize(decoder_->info()).height; }
 
+// Stored per stored axis: a quarter turn swaps them with the width and height.
 Resolution LoadedImage::Dpi() const {
-  return Resolution{decoder_->info().dpiX, decoder_->info().dpiY};
+  const ImageInfo& info = decoder_->info();
+  if (OrientationSwapsAxes(info.orientation)) return Resolution{info.dpiY, info.dpiX};
+  return Resolution{info.dpiX, info.dpiY};
 }
 
 Status LoadedImage::DrawInto(RgbImage& target, std::int64_t left, std::int64_t top,
@@ -30,8 +41,11 @@ Status GdipLoadImageFromFile(const WCHAR* filename, GpImage** image) {
     std::string path;
     if (image == nullptr || !NarrowPath(filename, path)) return InvalidParameter;
     std::unique_ptr<Decoder> decoder;
-    if (const Status status = OpenDecoder(path, decoder); status != Ok) return status;
-    *image = new LoadedImage(std::move(decoder));
+    std::uint32_t permissions = 0;
+    if (const Status status = OpenDecoder(path, decoder, permissions); status != Ok) {
+      return status;
+    }
+    *image = new LoadedImage(std::move(decoder), permissions);
     return Ok;
   });
 }

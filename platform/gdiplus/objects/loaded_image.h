@@ -11,16 +11,19 @@ namespace gdiplus {
 
 class LoadedImage final : public GpImage, public ImageObject {
  public:
-  explicit LoadedImage(std::unique_ptr<Decoder> decoder) : decoder_(std::move(decoder)) {}
+  // `permissions`: the source file's mode bits, of which a copy keeps the read and write ones.
+  LoadedImage(std::unique_ptr<Decoder> decoder, std::uint32_t permissions);
 
   std::uint32_t Width() const override;
   std::uint32_t Height() const override;
   Resolution Dpi() const override;
+  Inheritance HandedOn() const override { return handedOn_; }
   Status DrawInto(RgbImage& target, std::int64_t left, std::int64_t top, std::uint32_t width,
                   std::uint32_t height) override;
 
  private:
   std::unique_ptr<Decoder> decoder_;
+  Inheritance handedOn_;
 };
 
 }  // namespace gdiplus

@@ -2,6 +2,7 @@
 #include "platform/gdiplus/file/safe_save.h"
 #include "platform/gdiplus/objects/bitmap.h"
 #include "platform/gdiplus/objects/caller_wait.h"
+#include "platform/gdiplus/objects/encode_copy.h"
 #include "platform/gdiplus/objects/encoder_list.h"
 #include "platform/gdiplus/objects/library.h"
 
@@ -24,7 +25,8 @@ Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* c
     if (!NarrowPath(filename, path)) return InvalidParameter;
     return RunWhileCallerWaits([&] {
       return SaveSafely(
-          path, [&](ByteSink& sink) { return encoder->encode(surface.pixels, surface.dpi, sink); });
+          path, [&](ByteSink& sink) { return EncodeCopy(*encoder, surface, sink); },
+          surface.inherited.permissions);
     });
   });
 }

@@ -24,3 +24,6 @@ add_test(NAME packaging_changelog_version
   COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${CMAKE_SOURCE_DIR}/debian/changelog
           -DVERSION=${PROJECT_VERSION} -P ${VELMORA_PACKAGING_DIR}/check_changelog_version.cmake)
 set_tests_properties(packaging_changelog_version PROPERTIES LABELS packaging)
+add_test(NAME packaging_build_depends_listed
+  COMMAND ${VELMORA_PACKAGING_DIR}/check-build-depends.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(packaging_build_depends_listed PROPERTIES LABELS packaging)

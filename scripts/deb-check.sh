@@ -99,14 +99,17 @@ unshare --net chroot --userspec="$builder" "$root" env -i \
   >"$work/build.log" 2>&1 || built=$?
 grep -E 'tests passed|tests failed out of' "$work/build.log" | sed 's/^/   /' || true
 if [ $built -ne 0 ]; then
-  tail -40 "$work/build.log" >&2
+  { grep -A6 -E '^CMake Error|^The following tests FAILED' "$work/build.log" | head -40
+    tail -5 "$work/build.log"; } >&2
   echo "$0: the package does not build from its declared dependencies (log: $work/build.log)" >&2
   exit 1
 fi
 
 rm -f "$work"/*.deb "$work"/*.buildinfo "$work"/*.changes
 cp "$root"/build/*.deb "$root"/build/*.buildinfo "$root"/build/*.changes "$work"/
-echo "   built $(cd "$work" && ls ./*.deb | sed 's|^\./||') in $(elapsed)"
-if command -v lintian >/dev/null; then
-  lintian --fail-on error "$work"/*.changes
-fi
+echo "   built $(cd "$work" && echo ./*.deb | sed 's|\./||g') in $(elapsed)"
+# lintian warns when run as root; it needs nothing of root's.
+lint=(lintian --fail-on error "$work"/*.changes)
+id nobody >/dev/null 2>&1 && lint=(runuser -u nobody -- "${lint[@]}")
+"${lint[@]}"
+echo "   lintian: no error"

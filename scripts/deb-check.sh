@@ -110,6 +110,6 @@ cp "$root"/build/*.deb "$root"/build/*.buildinfo "$root"/build/*.changes "$work"
 echo "   built $(cd "$work" && echo ./*.deb | sed 's|\./||g') in $(elapsed)"
 # lintian warns when run as root; it needs nothing of root's.
 lint=(lintian --fail-on error "$work"/*.changes)
-id nobody >/dev/null 2>&1 && lint=(runuser -u nobody -- "${lint[@]}")
+! id nobody >/dev/null 2>&1 || lint=(runuser -u nobody -- "${lint[@]}")
 "${lint[@]}"
 echo "   lintian: no error"

@@ -1,24 +1,43 @@
 # The front door: `make run` builds and starts the program, `make test` builds and runs every
-# test. Both install the Debian packages they need first (scripts/packages.txt).
+# test. Each installs the Debian packages it needs first: `make run` those for building and
+# running the program (scripts/packages-build.txt), `make test` the test ones as well
+# (scripts/packages-test.txt).
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# The sub-makes of the CMake build say nothing about the directories they enter.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build run test test-sanitize test-tsan fuzz format-check format deb clean
+CMAKE_CONFIGURE = cmake -S . -B $(BUILD) -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVELMORA_WERROR=ON
+
+.PHONY: all deps deps-build configure configure-run build run test test-sanitize test-tsan fuzz \
+  format-check format deb deb-check clean
 
 all: build
 
+deps-build:
+	@scripts/install-deps.sh scripts/packages-build.txt
+
 deps:
-	scripts/install-deps.sh
+	@scripts/install-deps.sh scripts/packages-build.txt scripts/packages-test.txt
+
+# Configured once; after that `cmake --build` itself configures again when a CMakeLists.txt
+# changed. `make run` takes any configured tree as it is, or makes one without the tests
+# (which need packages it does not install); `make test` turns the tests on where they are off.
+configure-run: deps-build
+	@test -f $(BUILD)/CMakeCache.txt || $(CMAKE_CONFIGURE) -DBUILD_TESTING=OFF
 
 configure: deps
-	cmake -S . -B $(BUILD) -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON
+	@grep -qx 'BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt 2>/dev/null || \
+	  $(CMAKE_CONFIGURE) -DBUILD_TESTING=ON
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-# The program's exit status is how it says how it was closed (1 close box, 18 the window
-# manager, 2 no display), not a failure: it is reported and make succeeds.
-run: build
+# Only the program is built. Its exit status is how it says how it was closed (1 close box,
+# 18 the window manager, 2 no display), not a failure: it is reported and make succeeds.
+run: configure-run
+	cmake --build $(BUILD) -j$(JOBS) --target velmora
 	@status=0; $(BUILD)/velmora || status=$$?; scripts/describe-exit.sh $$status
 
 # The end-to-end tests need an X server and a window manager: with-display.sh starts Xvfb and
@@ -36,8 +55,14 @@ format: deps
 # A Debian package from a copy of the tracked files, so the source tree gets none of
 # dpkg-buildpackage's output; the .deb lands in $(BUILD)/deb/.
 deb: deps
-	scripts/install-deps.sh packaging/packages.txt
+	@scripts/install-deps.sh packaging/packages.txt
 	scripts/build-deb.sh $(BUILD)/deb $(JOBS)
+
+# The package built as a build daemon builds it: in a fresh Debian 12 chroot with only its
+# declared Build-Depends, tests included (a few minutes; not part of CI's run).
+deb-check:
+	@scripts/install-deps.sh packaging/packages.txt
+	JOBS=$(JOBS) scripts/deb-check.sh $(BUILD)/deb-check
 
 # The suite again under AddressSanitizer and UndefinedBehaviorSanitizer, leaks included, in a
 # build folder of its own.

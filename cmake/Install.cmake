@@ -6,7 +6,6 @@ include(GNUInstallDirs)
 # The desktop's name for the program: the launcher entry's file name, the metainfo's id, the
 # icon's name and, on Wayland, the window's app id, so the desktop can tie the window to its entry.
 set(VELMORA_APP_ID org.velmora.VelMora)
-set(VELMORA_HOMEPAGE https://velmora.org)
 target_compile_definitions(velmora PRIVATE VELMORA_APP_ID="${VELMORA_APP_ID}")
 
 set(VELMORA_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)

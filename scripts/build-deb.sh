@@ -14,4 +14,7 @@ git ls-files -z | xargs -0 cp --parents -t "$source_dir"
 (cd "$source_dir" && dpkg-buildpackage -us -uc -b -j"$jobs")
 deb=$(ls "$out"/velmora_"$version"_*.deb)
 echo "built $deb"
-lintian --fail-on error "$deb"
+# lintian warns when run as root; it needs nothing of root's.
+lint=(lintian --fail-on error "$deb")
+[ "$(id -u)" -ne 0 ] || ! id nobody >/dev/null 2>&1 || lint=(runuser -u nobody -- "${lint[@]}")
+"${lint[@]}"

@@ -8,7 +8,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 formatter=clang-format-14
 # Exit 77 (a skip for CTest) where the formatter is not installed, as in a package build.
-command -v "$formatter" >/dev/null || { echo "$formatter is missing (scripts/packages.txt)"; exit 77; }
+command -v "$formatter" >/dev/null || { echo "$formatter is missing (scripts/packages-test.txt)"; exit 77; }
 
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files -- '*.cpp' '*.h')

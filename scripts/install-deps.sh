@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/packages.txt that are not installed yet.
-# Runs as root or through sudo; does nothing when everything is present.
+# Installs the Debian packages of the given lists that are not installed yet; without a list,
+# those of scripts/packages-build.txt and scripts/packages-test.txt. A list names packages
+# separated by spaces or lines; '#' starts a comment. Runs as root or through sudo; does
+# nothing (and prints nothing) when everything is present.
+#   scripts/install-deps.sh [LIST...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-list=${1:-$here/packages.txt}
-mapfile -t wanted < <(sed -e 's/#.*//' "$list" | tr ' ' '\n' | sed '/^$/d')
-missing=()
-for p in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+[ $# -gt 0 ] || set -- "$here/packages-build.txt" "$here/packages-test.txt"
+mapfile -t wanted < <(sed -e 's/#.*//' "$@" | tr ' ' '\n' | sed '/^$/d' | sort -u)
+[ ${#wanted[@]} -gt 0 ] || exit 0
+mapfile -t present < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${wanted[@]}" \
+  2>/dev/null | sed -n 's/^ii  *//p' | sed 's/:.*//')
+mapfile -t missing < <(comm -23 <(printf '%s\n' "${wanted[@]}") <(printf '%s\n' "${present[@]}" | sort -u))
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "installing: ${missing[*]}"
 sudo=""

@@ -6,7 +6,8 @@
 #
 # --no-wm leaves the server bare (no window manager), for what must work without one.
 # Several copies may run at once: each takes the first display number from :90 up that no
-# running server holds.
+# running server holds. VELMORA_DISPLAY=N (or :N) asks for display :N instead, to watch the run
+# or reach it from outside; the script fails if that display is taken.
 set -uo pipefail
 
 usage() {
@@ -25,7 +26,7 @@ tools=(Xvfb xdpyinfo)
 [ $with_wm -eq 0 ] || tools+=(openbox wmctrl)
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || {
-    echo "$0: $tool is missing (see scripts/packages.txt)" >&2
+    echo "$0: $tool is missing (scripts/packages-test.txt)" >&2
     exit 69
   }
 done
@@ -70,8 +71,16 @@ server_is_ours() {
   [ "$owner" = "$xvfb_pid" ] && xdpyinfo -display ":$n"
 }
 
+candidates=$(seq 90 189)
+if [ -n "${VELMORA_DISPLAY-}" ]; then
+  candidates=${VELMORA_DISPLAY#:}
+  [[ $candidates =~ ^[0-9]+$ ]] || {
+    echo "$0: VELMORA_DISPLAY=$VELMORA_DISPLAY is not a display number" >&2
+    exit 64
+  }
+fi
 display=""
-for n in $(seq 90 189); do
+for n in $candidates; do
   [ -e "/tmp/.X$n-lock" ] && continue
   Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$logdir/xvfb.log" 2>&1 &
   xvfb_pid=$!
@@ -83,7 +92,11 @@ for n in $(seq 90 189); do
   xvfb_pid=""
 done
 if [ -z "$display" ]; then
-  echo "$0: could not start Xvfb on any display from :90 to :189" >&2
+  if [ -n "${VELMORA_DISPLAY-}" ]; then
+    echo "$0: could not start Xvfb on :$candidates (VELMORA_DISPLAY); is it taken?" >&2
+  else
+    echo "$0: could not start Xvfb on any display from :90 to :189" >&2
+  fi
   cat "$logdir/xvfb.log" >&2 2>/dev/null
   exit 70
 fi

@@ -64,7 +64,7 @@ finish() {
 
 [ -n "${DISPLAY-}" ] || die "DISPLAY is not set: run the tests under scripts/with-display.sh"
 for tool in xdotool xwininfo xprop xdpyinfo import compare convert identify md5sum timeout; do
-  command -v "$tool" >/dev/null || die "$tool is missing (see scripts/packages.txt)"
+  command -v "$tool" >/dev/null || die "$tool is missing (scripts/packages-test.txt)"
 done
 [ -x "$VELMORA" ] || die "no program at $VELMORA"
 [ -x "$DRAG_SOURCE" ] || die "no drag source at $DRAG_SOURCE"

@@ -9,7 +9,7 @@ set -uo pipefail
 velmora=$1
 skin=$3
 for tool in weston weston-screenshooter convert compare; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing (scripts/packages.txt)"; exit 77; }
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing (scripts/packages-test.txt)"; exit 77; }
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-wayland.XXXXXX")
 chmod 700 "$work"

@@ -21,6 +21,7 @@
 #include "platform/gdiplus/decode/orientation.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "resize/output_plan.h"
+#include "tests/support/convert.h"
 #include "tests/support/numbered_name.h"
 #include "tests/support/scratch_folder.h"
 
@@ -51,7 +52,13 @@ std::string FormatOf(const fs::path& path) {
 struct Decoded {
   gdiplus::ImageInfo info;
   gdiplus::RgbImage image;  // upright
+  // A pixel; outside the picture (a decode that failed leaves it empty) a failure instead.
   std::array<int, 3> At(std::uint32_t x, std::uint32_t y) const {
+    if (x >= image.width || y >= image.height) {
+      ADD_FAILURE() << "pixel " << x << "," << y << " is outside the " << image.width << " x "
+                    << image.height << " picture";
+      return {-1, -1, -1};
+    }
     const std::uint8_t* p = image.row(y) + x * 3;
     return {p[0], p[1], p[2]};
   }
@@ -132,8 +139,7 @@ class ResizeImageFileTest : public testing::Test {
 
   fs::path Make(const std::string& name, const std::string& imagemagickArgs) {
     const fs::path path = dir_ / name;
-    const std::string command = "convert " + imagemagickArgs + " '" + path.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(test_support::Convert(imagemagickArgs, path));
     return path;
   }
 

@@ -7,12 +7,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win32/keep_alive_wait.h"
+#include "tests/support/convert.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/window/app_test_support.h"
 
@@ -37,8 +37,7 @@ class BatchKeepAliveTest : public MainWindowTest {
 
   std::string Image(const std::string& name) {
     const fs::path path = scratch.path() / name;
-    const std::string command = "convert -size 1600x1200 xc:tomato '" + path.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(test_support::Convert("-size 1600x1200 xc:tomato", path));
     return path.string();
   }
   bool Written(const std::string& name) const { return fs::exists(scratch.path() / name); }

@@ -3,7 +3,6 @@
 #include <QTest>
 #include <QWidget>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "app/new_size_dialog.h"
 #include "platform/gdiplus/decode/decoder.h"
+#include "tests/support/convert.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/window/app_test_support.h"
 
@@ -33,8 +33,7 @@ class DropBatchTest : public MainWindowTest {
 
   fs::path Image(const std::string& name, const std::string& size) {
     const fs::path path = dir / name;
-    const std::string command = "convert -size " + size + " xc:tomato '" + path.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(test_support::Convert("-size " + size + " xc:tomato", path));
     return path;
   }
 
@@ -134,7 +133,7 @@ TEST_F(DropBatchTest, PathTooLongForTheBufferIsPassedOverNotCut) {
   fs::create_directories(deep);
   const fs::path longPath = deep / (std::string(60, 'x') + ".png");
   ASSERT_GT(longPath.string().size(), 1023u);
-  ASSERT_EQ(std::system(("convert -size 20x20 xc:red '" + longPath.string() + "'").c_str()), 0);
+  ASSERT_TRUE(test_support::Convert("-size 20x20 xc:red", longPath));
   const fs::path shortOne = Image("short.png", "20x10");
 
   Drop({longPath.string(), shortOne.string()}, PressOk);

@@ -6,6 +6,8 @@
 # uses no X display. Exits 77 (skipped) without weston.
 # VELMORA_WAYLAND_SHOT=FILE keeps the screenshot with the window.
 set -uo pipefail
+# shellcheck source=tests/e2e/skin_region.sh
+source "$(dirname "${BASH_SOURCE[0]}")/skin_region.sh"
 velmora=$1
 skin=$3
 for tool in weston weston-screenshooter convert compare; do
@@ -72,23 +74,8 @@ box=$(convert "$work/before.png" "$work/after.png" -compose difference -composit
 [ "${box%%+*}" = "200x200" ] || die "the window's changes cover $box, not 200 x 200"
 convert "$work/after.png" -crop "$box" +repage "PNG24:$work/window.png"
 convert "$work/before.png" -crop "$box" +repage "PNG24:$work/behind.png"
-# The region: the 200 x 200 square with corners rounded as CreateEllipticRgn rounds them (the
-# pixels whose centres lie in the 20 x 20 corner circles), 1 inside, 0 outside.
-convert -size 200x200 xc:black -fx '
-  px = i + 0.5; py = j + 0.5;
-  cx = px < 100 ? 10 : 190; cy = py < 100 ? 10 : 190;
-  (i >= 10 && i < 190) || (j >= 10 && j < 190) || (px - cx)^2 + (py - cy)^2 <= 100' \
-  "PNG24:$work/inside.png"
-convert "$work/inside.png" -negate "PNG24:$work/outside.png"
-# count A B MASK: pixels where A and B differ and MASK is white.
-count() {
-  convert "$1" "$2" -compose difference -composite -threshold 0 -colorspace gray \
-    "$3" -compose multiply -composite -format "%[fx:round(mean * w * h)]" info:
-}
-outside_total=$(convert "$work/outside.png" -colorspace gray -format "%[fx:round(mean * w * h)]" info:)
-painted_outside=$(count "$work/window.png" "$work/behind.png" "$work/outside.png")
-convert "$skin" "PNG24:$work/skin.png"
-wrong_inside=$(count "$work/window.png" "$work/skin.png" "$work/inside.png")
+read -r painted_outside wrong_inside outside_total < <(
+  region_report "$work/window.png" "$work/behind.png" "$skin" "$work")
 echo "window at $box; outside the region: $painted_outside of $outside_total pixels painted;" \
   "inside: $wrong_inside of $((40000 - outside_total)) pixels differ from the skin"
 [ "$painted_outside" = 0 ] || die "$painted_outside pixels outside the region are painted"

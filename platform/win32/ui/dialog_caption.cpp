@@ -11,6 +11,8 @@ namespace {
 // Room around the title and the close button, in pixels.
 constexpr int kPadding = 6;
 
+std::optional<bool> wantedForTesting;
+
 QFont TitleFont(const QFont& font) {
   QFont title = font;
   title.setBold(true);
@@ -28,7 +30,11 @@ int DialogCaption::HeightFor(const QFont& font) {
   return QFontMetrics(TitleFont(font)).height() + 2 * kPadding;
 }
 
-bool DialogCaption::Wanted() { return QGuiApplication::platformName().startsWith("wayland"); }
+bool DialogCaption::Wanted() {
+  return wantedForTesting.value_or(QGuiApplication::platformName().startsWith("wayland"));
+}
+
+void DialogCaption::SetWantedForTesting(std::optional<bool> wanted) { wantedForTesting = wanted; }
 
 QRect DialogCaption::CloseButtonRect() const {
   const int side = height() - kPadding;

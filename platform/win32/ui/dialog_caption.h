@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 namespace win32::ui {
 
@@ -16,8 +17,9 @@ class DialogCaption : public QWidget {
 
   // The strip's height for the dialog's font.
   static int HeightFor(const QFont& font);
-  // Whether dialogs are given this caption on the running platform.
+  // Whether dialogs are given this caption: on the running platform, or as a test set it.
   static bool Wanted();
+  static void SetWantedForTesting(std::optional<bool> wanted);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -41,8 +41,8 @@ QCursor ThemeCursor(Qt::CursorShape shape) {
   int size = qEnvironmentVariableIntValue("XCURSOR_SIZE", &sized);
   if (!sized || size <= 0) size = kDefaultCursorSize;
   const qreal ratio = qApp != nullptr ? qApp->devicePixelRatio() : 1.0;
-  XcursorImages* images =
-      XcursorLibraryLoadImages(name, theme.constData(), static_cast<int>(std::lround(size * ratio)));
+  XcursorImages* images = XcursorLibraryLoadImages(name, theme.constData(),
+                                                   static_cast<int>(std::lround(size * ratio)));
   if (images == nullptr) return QCursor(shape);
   QCursor cursor(shape);
   if (images->nimage > 0 && images->images[0] != nullptr) {

@@ -47,6 +47,20 @@ KEYSYMS = {
 }
 
 
+def log(what):
+    """Progress on stderr (the test keeps it), for when a step hangs."""
+    print("%.3f %s" % (time.monotonic(), what), file=sys.stderr, flush=True)
+
+
+def wait_for_name(bus, name, seconds=20):
+    """mutter takes its bus names some time after its Wayland socket is there."""
+    deadline = time.monotonic() + seconds
+    while not bus.name_has_owner(name):
+        if time.monotonic() > deadline:
+            raise RuntimeError("%s did not appear on the bus" % name)
+        time.sleep(0.05)
+
+
 def keysym(name):
     if name in KEYSYMS:
         return KEYSYMS[name]
@@ -70,6 +84,7 @@ class Stream:
                                 dbus_interface=MUTTER + ".ScreenCast.Stream")
 
     def _added(self, node):
+        log("stream %s: PipeWire node %d" % (self.path, node))
         self.node = int(node)
         pipeline = Gst.parse_launch(
             "pipewiresrc path=%d always-copy=true ! videoconvert ! video/x-raw,format=RGB ! "
@@ -91,6 +106,8 @@ class Stream:
             with self.lock:
                 self.frame = (width, height, stride, data)
                 self.frames += 1
+            if self.frames == 1:
+                log("stream %s: first frame" % self.path)
         return Gst.FlowReturn.OK
 
     def settle(self, quiet=0.2, longest=1.5):
@@ -122,6 +139,9 @@ class Stream:
 class Driver:
     def __init__(self):
         bus = dbus.SessionBus()
+        wait_for_name(bus, MUTTER + ".RemoteDesktop")
+        wait_for_name(bus, MUTTER + ".ScreenCast")
+        log("mutter is on the bus")
         remote = dbus.Interface(bus.get_object(MUTTER + ".RemoteDesktop",
                                                "/org/gnome/Mutter/RemoteDesktop"),
                                 MUTTER + ".RemoteDesktop")
@@ -139,7 +159,9 @@ class Driver:
                                       MUTTER + ".ScreenCast.Session")
         self.plain = Stream(bus, cast_session, CURSOR_HIDDEN)
         self.with_cursor = Stream(bus, cast_session, CURSOR_EMBEDDED)
+        log("sessions made")
         self.session.Start()
+        log("started")
         # The virtual keyboard and pointer come into being with their first event, and clients
         # hear of them only then: one harmless event each now, so the tests' first ones count.
         self.keys(["shift"])

@@ -7,6 +7,9 @@
 
 compositor_name() { echo "mutter $(mutter --version 2>/dev/null | sed -n 's/^mutter //p' | head -1)"; }
 
+# mutter_up: its socket is there, or it has given up.
+mutter_up() { test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || has_ended "$MUTTER_PID"; }
+
 compositor_start() {
   command -v mutter >/dev/null || skip "mutter is not installed, so it cannot start here"
   local tool
@@ -27,21 +30,26 @@ compositor_start() {
   poll 50 test -S "$XDG_RUNTIME_DIR/bus" || die "the D-Bus session did not start"
   pipewire >"$E2E_TMP/pipewire.log" 2>&1 &
   E2E_PIDS+=($!)
+  # WirePlumber, which links the screen cast's stream to its reader, gives up on a PipeWire
+  # that is not there yet.
+  poll 100 test -S "$XDG_RUNTIME_DIR/pipewire-0" || die "PipeWire did not start"
   wireplumber >"$E2E_TMP/wireplumber.log" 2>&1 &
-  E2E_PIDS+=($!)
+  local wireplumber_pid=$!
+  E2E_PIDS+=("$wireplumber_pid")
 
   export WAYLAND_DISPLAY=velmora-e2e
   mutter --headless --wayland --no-x11 --virtual-monitor 1024x768 \
     --wayland-display="$WAYLAND_DISPLAY" >"$E2E_TMP/mutter.log" 2>&1 &
-  local mutter_pid=$!
-  E2E_PIDS+=("$mutter_pid")
-  mutter_up() { test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || has_ended "$mutter_pid"; }
+  MUTTER_PID=$!
+  E2E_PIDS+=("$MUTTER_PID")
   poll 200 mutter_up
-  if has_ended "$mutter_pid" || ! test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"; then
+  if has_ended "$MUTTER_PID" || ! test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"; then
     tail -20 "$E2E_TMP/mutter.log"
     skip "mutter did not start on this machine (its log is above)"
   fi
 
+  has_ended "$wireplumber_pid" &&
+    die "WirePlumber ended: $(cat "$E2E_TMP/wireplumber.log")"
   coproc DRIVER { exec /usr/bin/python3 "$E2E_DIR/mutter_driver.py" 2>"$E2E_TMP/driver.log"; }
   E2E_PIDS+=("$DRIVER_PID")
   local reply=""

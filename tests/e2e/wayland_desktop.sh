@@ -41,6 +41,12 @@ check_window() {
   expect_exit 18 "Alt+F4"
 }
 
+# cursor_is_idle X Y: the pointer at X,Y looks as it did over the idle window.
+cursor_is_idle() {
+  cursor_at "$1" "$2" "$E2E_TMP/cursor_after.png"
+  [ "$(differing "$E2E_TMP/cursor_idle.png" "$E2E_TMP/cursor_after.png")" -le 20 ]
+}
+
 check_batch() {
   local dir="$E2E_TMP/holiday pics ü" i
   mkdir -p "$dir"
@@ -113,11 +119,7 @@ check_batch() {
   note "the cursor during the batch: $busy_differs pixels unlike the idle one"
   [ "$busy_differs" -gt 20 ] ||
     bad "the cursor over the window during the batch is the idle one (see $E2E_TMP/cursor_busy.png)"
-  idle_again() {
-    cursor_at "$mx" "$my" "$E2E_TMP/cursor_after.png"
-    [ "$(differing "$E2E_TMP/cursor_idle.png" "$E2E_TMP/cursor_after.png")" -le 20 ]
-  }
-  poll 30 idle_again || bad "the cursor after the batch is not the idle one again" \
+  poll 30 cursor_is_idle "$mx" "$my" || bad "the cursor after the batch is not the idle one again" \
     "(see $E2E_TMP/cursor_after.png)"
 
   for ((i = 0; i < ${#outputs[@]}; i++)); do

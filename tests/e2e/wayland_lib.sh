@@ -25,8 +25,9 @@ skip() {
 
 COMPOSITOR=${E2E_ARGS[0]-}
 E2E_ARGS=("${E2E_ARGS[@]:1}")
-[ -n "$COMPOSITOR" ] && [ -f "$E2E_DIR/${COMPOSITOR}_lib.sh" ] ||
+if [ -z "$COMPOSITOR" ] || [ ! -f "$E2E_DIR/${COMPOSITOR}_lib.sh" ]; then
   die "no compositor named '$COMPOSITOR' (tests/e2e/COMPOSITOR_lib.sh)"
+fi
 for tool in convert compare identify tesseract md5sum; do
   command -v "$tool" >/dev/null || die "$tool is missing (see scripts/packages.txt)"
 done
@@ -160,18 +161,18 @@ press_drag() {
 # --- drops ---------------------------------------------------------------------------------
 
 DRAG_PID=""
+drag_source_shown() {
+  shot
+  read -r -a DS_BOX <<<"$(colour_box "$SHOT" 40,120,60)"
+  [ "${DS_BOX[2]-}x${DS_BOX[3]-}" = 120x120 ]
+}
 # start_drag_source FILE...: the drag source offering FILE...; sets DS_BOX.
 start_drag_source() {
   stop_drag_source
   QT_QPA_PLATFORM=wayland "$DRAG_SOURCE" "$@" >>"$E2E_TMP/drag_source.log" 2>&1 &
   DRAG_PID=$!
   E2E_PIDS+=("$DRAG_PID")
-  ds_shown() {
-    shot
-    read -r -a DS_BOX <<<"$(colour_box "$SHOT" 40,120,60)"
-    [ "${DS_BOX[2]-}x${DS_BOX[3]-}" = 120x120 ]
-  }
-  poll 100 ds_shown || die "the drag source shows no 120 x 120 window (see $SHOT)"
+  poll 100 drag_source_shown || die "the drag source shows no 120 x 120 window (see $SHOT)"
 }
 
 stop_drag_source() {
@@ -237,8 +238,8 @@ dialog_settled() {
   DLG_LAST=$now
   return 1
 }
+dialog_made() { DLG=$(toplevel "Enter New Size") && [ -n "$DLG" ] && ! is_destroyed "$DLG"; }
 wait_dialog() {
-  dialog_made() { DLG=$(toplevel "Enter New Size") && [ -n "$DLG" ] && ! is_destroyed "$DLG"; }
   poll 100 dialog_made || die "$1: no 'Enter New Size' dialog appeared"
   DLG_LAST=""
   poll 30 dialog_settled || true

@@ -5,34 +5,17 @@
 # show the skin. Called as the other end-to-end tests are (VELMORA DRAG_SOURCE SKIN_BMP); it
 # uses no X display. Exits 77 (skipped) without weston.
 # VELMORA_WAYLAND_SHOT=FILE keeps the screenshot with the window.
-set -uo pipefail
+# shellcheck source=tests/e2e/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
 # shellcheck source=tests/e2e/skin_region.sh
 source "$(dirname "${BASH_SOURCE[0]}")/skin_region.sh"
-velmora=$1
-skin=$3
+velmora=$VELMORA
+skin=$SKIN
 for tool in weston weston-screenshooter convert compare; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is missing (scripts/packages.txt)"; exit 77; }
 done
-work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-wayland.XXXXXX")
+work=$E2E_TMP
 chmod 700 "$work"
-pids=()
-failed=0
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do
-    if jobs -pr | grep -qx "$pid"; then
-      kill "$pid" 2>/dev/null
-      wait "$pid" 2>/dev/null
-    fi
-  done
-  if [ "$failed" -eq 0 ]; then rm -rf "$work"; else echo "kept for inspection: $work" >&2; fi
-}
-trap cleanup EXIT
-die() {
-  failed=1
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 export XDG_RUNTIME_DIR=$work
 export WAYLAND_DISPLAY=velmora-e2e
@@ -40,7 +23,7 @@ unset DISPLAY QT_SCALE_FACTOR
 # --debug lets weston-screenshooter take the output's picture.
 weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 --debug \
   --no-config --socket="$WAYLAND_DISPLAY" --idle-time=0 --log="$work/weston.log" 2>/dev/null &
-pids+=($!)
+E2E_PIDS+=($!)
 for _ in $(seq 100); do [ -S "$work/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
 [ -S "$work/$WAYLAND_DISPLAY" ] || die "weston did not start (see $work/weston.log)"
 
@@ -63,7 +46,7 @@ shoot() {
 shoot before || die "no screenshot of the bare desktop"
 
 QT_QPA_PLATFORM=wayland "$velmora" 2>"$work/velmora.log" &
-pids+=($!)
+E2E_PIDS+=($!)
 sleep 1
 shoot after || die "no screenshot with the window (see $work/velmora.log)"
 [ -z "${VELMORA_WAYLAND_SHOT-}" ] || cp "$work/after.png" "$VELMORA_WAYLAND_SHOT"
@@ -80,4 +63,4 @@ echo "window at $box; outside the region: $painted_outside of $outside_total pix
   "inside: $wrong_inside of $((40000 - outside_total)) pixels differ from the skin"
 [ "$painted_outside" = 0 ] || die "$painted_outside pixels outside the region are painted"
 [ "$wrong_inside" = 0 ] || die "$wrong_inside pixels inside the region differ from the skin"
-echo "all checks passed"
+finish

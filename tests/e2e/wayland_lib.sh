@@ -40,6 +40,10 @@ source "$E2E_DIR/${COMPOSITOR}_lib.sh"
 # A Wayland session as a user's: no X server to fall back on, the desktop's scale 1.
 unset DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_WAYLAND_DISABLE_WINDOWDECORATION
 export XDG_SESSION_TYPE=wayland
+# Under the sanitizers (scripts/test-sanitize.sh): slow unwinding lets LeakSanitizer name the
+# libraries behind what Qt's Wayland platform leaves at exit (an EGL driver is unloaded by
+# then), as scripts/lsan-suppressions.txt lists them.
+[ -z "${ASAN_OPTIONS-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 compositor_start
 note "on $(compositor_name)"
 
@@ -212,19 +216,20 @@ parent_of() { sed -n "s/.* -> $1\.set_parent(\(xdg_toplevel@[0-9]*\))$/\1/p" "$V
 
 is_destroyed() { grep -q -- "-> $1\.destroy()" "$VM_LOG"; }
 
-# ping_report FROM TO: "sent N answered M late L worst MS" for the compositor's pings in log
+# ping_report FROM TO: "sent N answered M late L worst T ms" for the compositor's pings in log
 # lines FROM to TO, late meaning answered after 1 s or not at all.
 ping_report() {
   sed -n "$1,$2p" "$VM_LOG" | awk '
-    /^\[[0-9.]*\] xdg_wm_base@[0-9]*\.ping\(/ {
-      t = substr($1, 2) + 0; s = $2; sub(/.*ping\(/, "", s); sub(/\).*/, "", s)
-      sent++; at[s] = t }
-    /^\[[0-9.]*\]  -> xdg_wm_base@[0-9]*\.pong\(/ {
-      t = substr($1, 2) + 0; s = $3; sub(/.*pong\(/, "", s); sub(/\).*/, "", s)
-      if (s in at) { d = t - at[s]; answered++; if (d > worst) worst = d; if (d > 1000) late++
+    function stamp() { match($0, /^\[ *[0-9.]+\]/); return substr($0, 2, RLENGTH - 2) + 0 }
+    function serial() { match($0, /\([0-9]+\)$/); return substr($0, RSTART + 1, RLENGTH - 2) }
+    /^\[ *[0-9.]+\] xdg_wm_base@[0-9]+\.ping\(/ { sent++; at[serial()] = stamp() }
+    /^\[ *[0-9.]+\]  -> xdg_wm_base@[0-9]+\.pong\(/ {
+      s = serial()
+      if (s in at) { d = stamp() - at[s]; answered++; if (d > worst) worst = d
+                     if (d > 1000) late++
                      delete at[s] } }
     END { for (s in at) late++
-          printf "sent %d answered %d late %d worst %d\n", sent, answered, late, worst }'
+          printf "sent %d answered %d late %d worst %.1f ms\n", sent, answered, late, worst }'
 }
 
 # --- the dialog ----------------------------------------------------------------------------

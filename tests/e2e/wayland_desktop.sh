@@ -4,9 +4,10 @@
 # window: the window opens unframed and round with its skin; pressing on it and dragging moves
 #   it (the compositor's move); a close through the compositor (Alt+F4) gives exit code 18.
 # batch: files with names beyond ASCII dropped from a Qt drag source on Wayland; the dialog
-#   shows its whole title and a close button only and is transient for the main window; Enter
-#   runs the batch and the outputs are right; during it the compositor's pings are answered and
-#   the cursor over the window is another (the busy one) until it ends; the close box gives 1.
+#   shows its whole title and a close button only, is transient for the main window and moves
+#   by its title; Enter runs the batch and the outputs are right; during it the compositor's
+#   pings are answered and the cursor over the window is another (the busy one) until it
+#   ends; the close box gives 1.
 # shellcheck source=tests/e2e/wayland_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/wayland_lib.sh"
 
@@ -93,6 +94,13 @@ check_batch() {
   [ -z "${VELMORA_WAYLAND_DIALOG_SHOT-}" ] || convert "$DLG_SHOT" "$VELMORA_WAYLAND_DIALOG_SHOT"
   expect_caption "the dialog"
   expect_transient "the dialog"
+  # Its caption moves it (the compositor's move, from a press on the title).
+  local want="$((DLG_BOX[0] + 150)) $((DLG_BOX[1] + 100)) ${DLG_BOX[2]} ${DLG_BOX[3]}"
+  drag_from $((DLG_BOX[0] + DLG_BOX[2] / 2)) $((DLG_BOX[1] + 10)) 150 100
+  DLG_LAST=""
+  poll 30 dialog_settled || true
+  [ "$DLG_LAST" = "$want" ] ||
+    bad "dragging the dialog's title by (150, 100): dialog at '$DLG_LAST', expected $want"
 
   key ctrl+a
   type_text 640

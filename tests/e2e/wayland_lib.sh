@@ -148,14 +148,19 @@ click_window() {
   button up
 }
 
-# press_drag X Y DX DY: press at window coordinates, move by DX,DY in steps, release.
-press_drag() {
-  local sx=$((VM_BOX[0] + $1)) sy=$((VM_BOX[1] + $2)) i steps=10
+# press_drag X Y DX DY: press at window coordinates of the main window, move by DX,DY in
+# steps, release.
+press_drag() { drag_from $((VM_BOX[0] + $1)) $((VM_BOX[1] + $2)) "$3" "$4"; }
+
+# drag_from SCREEN_X SCREEN_Y DX DY: the same from a point of the screen.
+drag_from() {
+  local sx=$1 sy=$2 i steps=10
+  shift 2
   pointer_to "$sx" "$sy"
   button down
   sleep 0.3
   for ((i = 1; i <= steps; i++)); do
-    pointer_to $((sx + $3 * i / steps)) $((sy + $4 * i / steps))
+    pointer_to $((sx + $1 * i / steps)) $((sy + $2 * i / steps))
     sleep 0.03
   done
   sleep 0.2
@@ -290,8 +295,9 @@ expect_transient() {
   local main parent
   main=$(toplevel "Vel Mora")
   parent=$(parent_of "$DLG")
-  [ -n "$main" ] && [ "$parent" = "$main" ] ||
+  if [ -z "$main" ] || [ "$parent" != "$main" ]; then
     bad "$1: the dialog ($DLG) is transient for '${parent:-nothing}', not the main window ($main)"
+  fi
 }
 
 wait_dialog_gone() {

@@ -54,6 +54,11 @@ void RunWhenNextDialogIsUpForTesting(std::function<void(HWND dialog)> callback);
 // template bytes (a DLGTEMPLATEEX) ahead of the program's compiled resources.
 void SetDialogTemplateForTesting(WORD id, std::vector<unsigned char> templateBytes);
 
+// Dialogs built from now on get the caption of their own that they draw on Wayland (true),
+// the window system's frame (false), or whatever the running platform gives (cleared).
+void SetOwnDialogCaptionForTesting(bool own);
+void ClearOwnDialogCaptionForTesting();
+
 // Whether the window has an area whose paint was turned away and not yet asked for again.
 bool HasTurnedAwayPaintForTesting(HWND hwnd);
 

@@ -5,32 +5,17 @@
 # show the skin. Called as the other end-to-end tests are (VELMORA DRAG_SOURCE SKIN_BMP); it
 # uses no X display. Exits 77 (skipped) without weston.
 # VELMORA_WAYLAND_SHOT=FILE keeps the screenshot with the window.
-set -uo pipefail
-velmora=$1
-skin=$3
+# shellcheck source=tests/e2e/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# shellcheck source=tests/e2e/skin_region.sh
+source "$(dirname "${BASH_SOURCE[0]}")/skin_region.sh"
+velmora=$VELMORA
+skin=$SKIN
 for tool in weston weston-screenshooter convert compare; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is missing (scripts/packages-test.txt)"; exit 77; }
 done
-work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-wayland.XXXXXX")
+work=$E2E_TMP
 chmod 700 "$work"
-pids=()
-failed=0
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do
-    if jobs -pr | grep -qx "$pid"; then
-      kill "$pid" 2>/dev/null
-      wait "$pid" 2>/dev/null
-    fi
-  done
-  if [ "$failed" -eq 0 ]; then rm -rf "$work"; else echo "kept for inspection: $work" >&2; fi
-}
-trap cleanup EXIT
-die() {
-  failed=1
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 export XDG_RUNTIME_DIR=$work
 export WAYLAND_DISPLAY=velmora-e2e
@@ -38,7 +23,7 @@ unset DISPLAY QT_SCALE_FACTOR
 # --debug lets weston-screenshooter take the output's picture.
 weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 --debug \
   --no-config --socket="$WAYLAND_DISPLAY" --idle-time=0 --log="$work/weston.log" 2>/dev/null &
-pids+=($!)
+E2E_PIDS+=($!)
 for _ in $(seq 100); do [ -S "$work/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
 [ -S "$work/$WAYLAND_DISPLAY" ] || die "weston did not start (see $work/weston.log)"
 
@@ -61,7 +46,7 @@ shoot() {
 shoot before || die "no screenshot of the bare desktop"
 
 QT_QPA_PLATFORM=wayland "$velmora" 2>"$work/velmora.log" &
-pids+=($!)
+E2E_PIDS+=($!)
 sleep 1
 shoot after || die "no screenshot with the window (see $work/velmora.log)"
 [ -z "${VELMORA_WAYLAND_SHOT-}" ] || cp "$work/after.png" "$VELMORA_WAYLAND_SHOT"
@@ -72,25 +57,10 @@ box=$(convert "$work/before.png" "$work/after.png" -compose difference -composit
 [ "${box%%+*}" = "200x200" ] || die "the window's changes cover $box, not 200 x 200"
 convert "$work/after.png" -crop "$box" +repage "PNG24:$work/window.png"
 convert "$work/before.png" -crop "$box" +repage "PNG24:$work/behind.png"
-# The region: the 200 x 200 square with corners rounded as CreateEllipticRgn rounds them (the
-# pixels whose centres lie in the 20 x 20 corner circles), 1 inside, 0 outside.
-convert -size 200x200 xc:black -fx '
-  px = i + 0.5; py = j + 0.5;
-  cx = px < 100 ? 10 : 190; cy = py < 100 ? 10 : 190;
-  (i >= 10 && i < 190) || (j >= 10 && j < 190) || (px - cx)^2 + (py - cy)^2 <= 100' \
-  "PNG24:$work/inside.png"
-convert "$work/inside.png" -negate "PNG24:$work/outside.png"
-# count A B MASK: pixels where A and B differ and MASK is white.
-count() {
-  convert "$1" "$2" -compose difference -composite -threshold 0 -colorspace gray \
-    "$3" -compose multiply -composite -format "%[fx:round(mean * w * h)]" info:
-}
-outside_total=$(convert "$work/outside.png" -colorspace gray -format "%[fx:round(mean * w * h)]" info:)
-painted_outside=$(count "$work/window.png" "$work/behind.png" "$work/outside.png")
-convert "$skin" "PNG24:$work/skin.png"
-wrong_inside=$(count "$work/window.png" "$work/skin.png" "$work/inside.png")
+read -r painted_outside wrong_inside outside_total < <(
+  region_report "$work/window.png" "$work/behind.png" "$skin" "$work")
 echo "window at $box; outside the region: $painted_outside of $outside_total pixels painted;" \
   "inside: $wrong_inside of $((40000 - outside_total)) pixels differ from the skin"
 [ "$painted_outside" = 0 ] || die "$painted_outside pixels outside the region are painted"
 [ "$wrong_inside" = 0 ] || die "$wrong_inside pixels inside the region differ from the skin"
-echo "all checks passed"
+finish

@@ -17,6 +17,7 @@
 namespace layer_test {
 namespace {
 
+using win32::testing::HandleForTesting;
 using win32::testing::RunWhenNextDialogIsUpForTesting;
 using win32::testing::WidgetForTesting;
 
@@ -202,6 +203,43 @@ TEST_F(DialogTest, ControlsFollowTheTemplateInDialogUnitsOverTheOwner) {
   EXPECT_FALSE(IsWindow(seen));
   EXPECT_TRUE(WidgetForTesting(owner)->isEnabled());
   EXPECT_EQ(GetWindowLongA(owner, GWL_STYLE) & WS_DISABLED, 0);
+}
+
+// On Wayland the dialog draws its caption itself: frameless, the caption above the client
+// area (which keeps the template's size and places), and its close button closes as Cancel;
+// a press elsewhere on it is the compositor's move and sends nothing.
+TEST_F(DialogTest, OwnCaptionSitsAboveTheClientAreaAndClosesAsCancel) {
+  QSize plainSize;
+  QRect plainOk;
+  Run([&](HWND d) {
+    plainSize = WidgetForTesting(d)->size();
+    plainOk = Item(d, IDOK)->geometry();
+    EndDialog(d, 0);
+  });
+  win32::testing::SetOwnDialogCaptionForTesting(true);
+  const INT_PTR result = Run([&](HWND d) {
+    QWidget* dialog = WidgetForTesting(d);
+    EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
+    QWidget* caption = dialog->childAt(2, 2);
+    if (caption == nullptr) {
+      ADD_FAILURE() << "no caption at the dialog's top";
+      EndDialog(d, 0);
+      return;
+    }
+    EXPECT_EQ(HandleForTesting(caption), nullptr);  // not a control of the template
+    const int top = caption->height();
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(caption->width(), dialog->width());
+    EXPECT_EQ(dialog->size(), plainSize + QSize(0, top));
+    EXPECT_EQ(Item(d, IDOK)->geometry(), plainOk.translated(0, top));
+    QTest::mouseClick(caption, Qt::LeftButton, {}, QPoint(caption->width() / 2, top / 2));
+    EXPECT_TRUE(state.commands.empty());
+    QTest::mouseClick(caption, Qt::LeftButton, {}, QPoint(caption->width() - top / 2, top / 2));
+  });
+  win32::testing::ClearOwnDialogCaptionForTesting();
+  EXPECT_EQ(result, IDCANCEL + 100);
+  ASSERT_EQ(state.commands.size(), 1u);
+  EXPECT_EQ(LOWORD(state.commands[0].first), IDCANCEL);
 }
 
 TEST_F(DialogTest, InitDialogNamesTheFirstTabStopAndDecidesTheFocus) {

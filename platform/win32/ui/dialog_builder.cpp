@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/win32/ui/dialog_caption.h"
 #include "platform/win32/ui/dialog_units.h"
 #include "platform/win32/ui/window_state.h"
 
@@ -194,8 +195,9 @@ HWND BuildDialog(const DialogTemplate& dialog, DLGPROC proc, HWND* firstTabStop)
   BindWidget(window, d);
   window->ownedWidget = std::move(widget);
 
+  const bool ownCaption = (dialog.style & WS_CAPTION) && DialogCaption::Wanted();
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
-  if (dialog.style & WS_CAPTION) {
+  if ((dialog.style & WS_CAPTION) && !ownCaption) {
     flags |= Qt::WindowTitleHint;
     if (dialog.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   } else {
@@ -206,7 +208,10 @@ HWND BuildDialog(const DialogTemplate& dialog, DLGPROC proc, HWND* firstTabStop)
   const QFont font = DialogFont(dialog);
   d->setFont(font);
   const DialogUnits units(font);
-  d->setFixedSize(units.X(dialog.cx), units.Y(dialog.cy));
+  // A caption of our own sits above the client area, inside the window.
+  const int top = ownCaption ? DialogCaption::HeightFor(font) : 0;
+  d->setFixedSize(units.X(dialog.cx), units.Y(dialog.cy) + top);
+  if (ownCaption) new DialogCaption(d);
 
   QWidget* previousTabStop = nullptr;
   for (const DialogItemTemplate& item : dialog.items) {
@@ -226,7 +231,7 @@ HWND BuildDialog(const DialogTemplate& dialog, DLGPROC proc, HWND* firstTabStop)
     BindWidget(c, control);
     Lookup(hwnd)->children.push_back(c->handle);
 
-    control->setGeometry(units.Rect(item.x, item.y, item.cx, item.cy));
+    control->setGeometry(units.Rect(item.x, item.y, item.cx, item.cy).translated(0, top));
     control->setEnabled((item.style & WS_DISABLED) == 0);
     control->setVisible((item.style & WS_VISIBLE) != 0);
     if (item.style & WS_TABSTOP) {

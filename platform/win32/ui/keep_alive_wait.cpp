@@ -19,6 +19,7 @@
 #include "platform/win32/ui/held_input.h"
 #include "platform/win32/ui/keep_alive.h"
 #include "platform/win32/ui/paint.h"
+#include "platform/win32/ui/theme_cursor.h"
 
 namespace win32::ui {
 namespace {
@@ -38,7 +39,7 @@ void BeginBusyPeriod() {
   if (busyCursorShown || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
     return;
   }
-  QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  QGuiApplication::setOverrideCursor(ThemeCursor(Qt::WaitCursor));
   busyCursorShown = true;
 }
 

@@ -2,6 +2,7 @@
 #include <QEventLoop>
 
 #include "platform/win32/ui/desktop.h"
+#include "platform/win32/ui/dialog_caption.h"
 #include "platform/win32/ui/dib.h"
 #include "platform/win32/ui/drops.h"
 #include "platform/win32/ui/gdi_objects.h"
@@ -15,6 +16,9 @@ using namespace win32::ui;
 
 void SetDesktopRectForTesting(RECT rect) { SetDesktopRectOverride(&rect); }
 void ClearDesktopRectForTesting() { SetDesktopRectOverride(nullptr); }
+
+void SetOwnDialogCaptionForTesting(bool own) { DialogCaption::SetWantedForTesting(own); }
+void ClearOwnDialogCaptionForTesting() { DialogCaption::SetWantedForTesting(std::nullopt); }
 
 QWidget* WidgetForTesting(HWND hwnd) {
   ShowPendingWindows();

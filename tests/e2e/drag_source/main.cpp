@@ -1,6 +1,6 @@
-// A stand-in for a file manager in the end-to-end tests: a small window at the top-left of
-// the screen; every mouse press in it starts a drag of the files named on the command line,
-// offered as text/uri-list. It prints the outcome of each drag ("drag: copy" or
+// A stand-in for a file manager in the end-to-end tests: a small window (at the top-left of
+// the screen on X11); every mouse press in it starts a drag of the files named on the command
+// line, offered as text/uri-list. It prints the outcome of each drag ("drag: copy" or
 // "drag: ignored") and runs until it is closed or killed.
 #include <unistd.h>
 
@@ -54,6 +54,11 @@ class DragSource : public QWidget {
     setWindowTitle("velmora drag source");
     setFixedSize(120, 120);
     move(20, 20);
+    // A Wayland compositor places the window itself, and may leave its frame to Qt: without
+    // one, the tests find it on the screen as a square of its colour.
+    if (QGuiApplication::platformName().startsWith("wayland")) {
+      setWindowFlag(Qt::FramelessWindowHint);
+    }
   }
 
  protected:

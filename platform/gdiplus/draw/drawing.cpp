@@ -1,4 +1,4 @@
-#include "platform/gdiplus/objects/streamed_draw.h"
+#include "platform/gdiplus/draw/drawing.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gdiplus/decode/orientation.h"
-#include "platform/gdiplus/objects/row_pipe.h"
+#include "platform/gdiplus/orientation.h"
+#include "platform/gdiplus/draw/row_pipe.h"
 #include "platform/gdiplus/scale/streaming_scaler.h"
 
 namespace gdiplus {

@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/gdiplus/decode/exif_orientation.h"
+#include "platform/gdiplus/decode/exif_fields.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const gdiplus::ExifFields fields = gdiplus::ParseExif(data, size);

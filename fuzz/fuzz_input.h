@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "platform/gdiplus/decode/decoders.h"
-#include "platform/gdiplus/decode/orientation.h"
+#include "platform/gdiplus/orientation.h"
 
 namespace fuzz {
 

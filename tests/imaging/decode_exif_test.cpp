@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/gdiplus/decode/exif_orientation.h"
+#include "platform/gdiplus/decode/exif_fields.h"
 #include "tests/imaging/decode_test_support.h"
 
 namespace decode_test {

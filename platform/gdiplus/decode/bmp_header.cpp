@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/gdiplus/decode/image_buffer.h"
-#include "platform/gdiplus/decode/resolution.h"
+#include "platform/gdiplus/resolution.h"
 
 namespace gdiplus {
 namespace {

@@ -5,11 +5,11 @@
 
 #include "platform/gdiplus/colour/cmyk_to_srgb.h"
 #include "platform/gdiplus/decode/decoders.h"
-#include "platform/gdiplus/decode/exif_orientation.h"
+#include "platform/gdiplus/decode/exif_fields.h"
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/decode/jpeg_glue.h"
 #include "platform/gdiplus/decode/jpeg_icc.h"
-#include "platform/gdiplus/decode/resolution.h"
+#include "platform/gdiplus/resolution.h"
 #include "platform/gdiplus/limits.h"
 
 namespace gdiplus {

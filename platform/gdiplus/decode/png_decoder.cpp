@@ -9,9 +9,9 @@
 
 #include "platform/gdiplus/decode/composite.h"
 #include "platform/gdiplus/decode/decoders.h"
-#include "platform/gdiplus/decode/exif_orientation.h"
+#include "platform/gdiplus/decode/exif_fields.h"
 #include "platform/gdiplus/decode/image_buffer.h"
-#include "platform/gdiplus/decode/resolution.h"
+#include "platform/gdiplus/resolution.h"
 #include "platform/gdiplus/limits.h"
 
 namespace gdiplus {

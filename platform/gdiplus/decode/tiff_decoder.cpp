@@ -15,8 +15,8 @@
 #include "platform/gdiplus/decode/composite.h"
 #include "platform/gdiplus/decode/decoders.h"
 #include "platform/gdiplus/decode/image_buffer.h"
-#include "platform/gdiplus/decode/resolution.h"
 #include "platform/gdiplus/decode/tiff_icc.h"
+#include "platform/gdiplus/resolution.h"
 #include "platform/gdiplus/limits.h"
 
 namespace gdiplus {

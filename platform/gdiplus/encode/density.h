@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/gdiplus/decode/resolution.h"
+#include "platform/gdiplus/resolution.h"
 
 namespace gdiplus {
 

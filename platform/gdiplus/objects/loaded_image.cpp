@@ -3,10 +3,10 @@
 #include <string>
 #include <utility>
 
-#include "platform/gdiplus/decode/orientation.h"
+#include "platform/gdiplus/orientation.h"
 #include "platform/gdiplus/file/path.h"
 #include "platform/gdiplus/objects/library.h"
-#include "platform/gdiplus/objects/streamed_draw.h"
+#include "platform/gdiplus/draw/drawing.h"
 
 namespace gdiplus {
 

@@ -1,4 +1,4 @@
-#include "platform/gdiplus/objects/row_pipe.h"
+#include "platform/gdiplus/draw/row_pipe.h"
 
 #include <algorithm>
 #include <new>

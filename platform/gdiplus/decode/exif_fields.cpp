@@ -1,4 +1,4 @@
-#include "platform/gdiplus/decode/exif_orientation.h"
+#include "platform/gdiplus/decode/exif_fields.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "platform/gdiplus/decode/orientation.h"
+#include "platform/gdiplus/orientation.h"
 
 #include <algorithm>
 #include <cstring>

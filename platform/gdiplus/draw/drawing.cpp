@@ -1,4 +1,4 @@
-#include "platform/gdiplus/objects/streamed_draw.h"
+#include "platform/gdiplus/draw/drawing.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gdiplus/decode/orientation.h"
-#include "platform/gdiplus/objects/row_pipe.h"
+#include "platform/gdiplus/orientation.h"
+#include "platform/gdiplus/draw/row_pipe.h"
 #include "platform/gdiplus/scale/streaming_scaler.h"
 #include "platform/gdiplus/threads/shares.h"
 #include "platform/gdiplus/threads/thread.h"

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "platform/gdiplus/decode/decoders.h"
-#include "platform/gdiplus/orientation.h"
+#include "platform/gdiplus/draw/turn.h"
 
 namespace fuzz {
 

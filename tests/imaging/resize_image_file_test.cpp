@@ -18,7 +18,7 @@
 #include "imaging/image_resize.h"
 #include "imaging/imaging_library.h"
 #include "platform/gdiplus/decode/decoder.h"
-#include "platform/gdiplus/orientation.h"
+#include "platform/gdiplus/draw/turn.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "resize/output_plan.h"
 #include "tests/support/numbered_name.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdiplus/orientation.h"
+#include "platform/gdiplus/draw/turn.h"
 #include "platform/gdiplus/scale/scaler.h"
 #include "tests/imaging/decode_fixtures.h"
 #include "tests/imaging/gdiplus_test_support.h"

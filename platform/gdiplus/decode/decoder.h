@@ -8,6 +8,7 @@
 
 #include "platform/gdiplus/decode/row_sink.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/orientation.h"
 #include "platform/gdiplus/rgb_image.h"
 
 namespace gdiplus {
@@ -20,6 +21,16 @@ struct ImageInfo {
   float dpiY = 96.0f;
   int orientation = 1;  // EXIF orientation 1-8; 1 = stored upright
 };
+
+struct OrientedSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+// The upright size of what the header describes.
+inline OrientedSize UprightSize(const ImageInfo& info) {
+  return {OrientedWidth(info.width, info.height, info.orientation),
+          OrientedHeight(info.width, info.height, info.orientation)};
+}
 
 // Stored rows of a format whose rows can be read in any order and cheaply (uncompressed
 // BMP): several readers may work on one file at once, each from its own thread.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/gdiplus/orientation.h"
+
 namespace gdiplus {
 namespace {
 
@@ -95,7 +97,7 @@ ExifFields ParseExif(const std::uint8_t* data, std::size_t size) {
     std::uint16_t value = 0;
     switch (tag) {
       case kTagOrientation:
-        if (type == kTypeShort && tiff.U16(entry + 8, value) && value >= 1 && value <= 8) {
+        if (type == kTypeShort && tiff.U16(entry + 8, value) && IsOrientation(value)) {
           fields.orientation = value;
         }
         break;

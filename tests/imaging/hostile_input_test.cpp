@@ -28,6 +28,7 @@
 #include "resize/output_plan.h"
 #include "resize/resize_settings.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/status_print.h"
 
 namespace fs = std::filesystem;
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/gdiplus/orientation.h"
+#include "platform/gdiplus/resolution.h"
 
 namespace gdiplus {
 namespace {
@@ -17,7 +18,6 @@ constexpr std::uint16_t kTypeRational = 5;
 constexpr std::uint16_t kUnitInch = 2;
 constexpr std::uint16_t kUnitCentimetre = 3;
 constexpr std::size_t kIfdEntryBytes = 12;
-constexpr double kCentimetresPerInch = 2.54;
 
 class TiffReader {
  public:

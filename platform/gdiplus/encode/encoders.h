@@ -4,15 +4,10 @@
 
 #include "platform/gdiplus/file/byte_sink.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/resolution.h"
 #include "platform/gdiplus/rgb_image.h"
 
 namespace gdiplus {
-
-// Dots per inch, each axis recorded on its own.
-struct Resolution {
-  float x = 96.0f;
-  float y = 96.0f;
-};
 
 // 24-bit BI_RGB, bottom-up, 40-byte BITMAPINFOHEADER.
 Status EncodeBmp(const RgbImage& image, Resolution dpi, ByteSink& sink);

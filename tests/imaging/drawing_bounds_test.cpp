@@ -94,8 +94,7 @@ std::vector<Case> Cases() {
     cases.push_back({"png_4x4_orientation_" + std::to_string(orientation) + "_into_20000x5000",
                      [orientation] { return TurnedPng(orientation); }, 0, 0, 20000, 5000});
     cases.push_back({"png_4x4_orientation_" + std::to_string(orientation) + "_bottom_right_corner",
-                     [orientation] { return TurnedPng(orientation); }, -19999, -4999, 20000,
-                     5000});
+                     [orientation] { return TurnedPng(orientation); }, -19999, -4999, 20000, 5000});
   }
   return cases;
 }

@@ -9,6 +9,7 @@
 #include "platform/gdiplus/decode/row_sink.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/gdiplus/orientation.h"
+#include "platform/gdiplus/resolution.h"
 #include "platform/gdiplus/rgb_image.h"
 
 namespace gdiplus {
@@ -17,8 +18,8 @@ namespace gdiplus {
 struct ImageInfo {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  float dpiX = 96.0f;  // a file that records no resolution reports 96 dpi on both axes
-  float dpiY = 96.0f;
+  float dpiX = kDefaultDpi;  // a file that records no resolution reports it on both axes
+  float dpiY = kDefaultDpi;
   int orientation = 1;  // EXIF orientation 1-8; 1 = stored upright
 };
 
@@ -54,9 +55,6 @@ class Decoder {
   // codec recovers and white below it (every row is delivered on Ok); a file of which not one
   // row could be decoded fails. May be called again.
   Status Decode(RowSink& sink, std::uint32_t minWidth, std::uint32_t minHeight);
-
-  // The same into one whole image, for callers that want it (tests, fuzzing).
-  Status Decode(RgbImage& out, std::uint32_t minWidth, std::uint32_t minHeight);
 
   // For formats whose rows can be read in any order: a new reader of the stored rows (full
   // size, info().width x info().height), so that the image can be read by several threads at

@@ -34,8 +34,8 @@ class ImageSink final : public gdiplus::RowSink {
 };
 
 // Decoder::Decode into one image; `out` is left as it was on failure.
-inline Status DecodeWhole(gdiplus::Decoder& decoder, gdiplus::RgbImage& out,
-                          std::uint32_t minWidth, std::uint32_t minHeight) {
+inline Status DecodeWhole(gdiplus::Decoder& decoder, gdiplus::RgbImage& out, std::uint32_t minWidth,
+                          std::uint32_t minHeight) {
   gdiplus::RgbImage image;
   ImageSink sink(image);
   const Status status = decoder.Decode(sink, minWidth, minHeight);

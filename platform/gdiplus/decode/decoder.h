@@ -33,8 +33,9 @@ inline OrientedSize UprightSize(const ImageInfo& info) {
           OrientedHeight(info.width, info.height, info.orientation)};
 }
 
-// Stored rows of a format whose rows can be read in any order and cheaply (uncompressed
-// BMP): several readers may work on one file at once, each from its own thread.
+// Stored rows of a format whose rows can be read in any order and cheaply (uncompressed BMP,
+// TIFF of plain RGB strips): several readers may work on one file at once, each from its own
+// thread.
 class RowReader {
  public:
   virtual ~RowReader() = default;

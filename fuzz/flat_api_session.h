@@ -2,8 +2,10 @@
 // encoders, a private folder for files, and paths as the layer receives them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,16 @@ struct FlatApiSession {
     for (UINT i = 0; i < count; ++i) encoders.push_back(codecs[i].Clsid);
   }
   ~FlatApiSession() { GdiplusShutdown(token); }
+
+  // The file part of an input, as "in" in the scratch folder.
+  std::filesystem::path WriteInput(const std::uint8_t* data, std::size_t size) const {
+    const std::filesystem::path input = scratch.path() / "in";
+    std::ofstream out(input, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) __builtin_trap();
+    return input;
+  }
+
   ULONG_PTR token = 0;
   std::vector<CLSID> encoders;
   ScratchDir scratch;

@@ -21,7 +21,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -122,10 +121,10 @@ GpBitmap* BitmapOfFile(GpImage* file) {
 }
 
 void Draw(fuzz::FlatApiSession& session, const Controls& c, GpImage* file) {
-  const bool beyondLimits = c.bitmapWidth > gdiplus::limits::kMaxTargetSide ||
-                            c.bitmapHeight > gdiplus::limits::kMaxTargetSide ||
-                            std::uint64_t{c.bitmapWidth} * c.bitmapHeight >
-                                gdiplus::limits::kMaxTargetPixels;
+  const bool beyondLimits =
+      c.bitmapWidth > gdiplus::limits::kMaxTargetSide ||
+      c.bitmapHeight > gdiplus::limits::kMaxTargetSide ||
+      std::uint64_t{c.bitmapWidth} * c.bitmapHeight > gdiplus::limits::kMaxTargetPixels;
   GpBitmap* bitmap = nullptr;
   if (beyondLimits) {
     if (GdipCreateBitmapFromScan0(static_cast<INT>(c.bitmapWidth), static_cast<INT>(c.bitmapHeight),
@@ -187,14 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < kControlBytes) return 0;
   fuzz::FlatApiSession& session = fuzz::TheSession();
   const Controls controls = Read(data);
-  const fs::path& dir = session.scratch.path();
-  const fs::path input = dir / "in";
-  {
-    std::ofstream out(input, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data + kControlBytes),
-              static_cast<std::streamsize>(size - kControlBytes));
-    if (!out) __builtin_trap();
-  }
+  const fs::path input = session.WriteInput(data + kControlBytes, size - kControlBytes);
   GpImage* file = nullptr;
   if (GdipLoadImageFromFile(fuzz::Wide(input).c_str(), &file) == Ok) {
     UINT width = 0;
@@ -204,6 +196,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::uint64_t{width} * height <= kMaxSourcePixels) Draw(session, controls, file);
     GdipDisposeImage(file);
   }
-  fuzz::CheckAndEmptyFolder(dir);
+  fuzz::CheckAndEmptyFolder(session.scratch.path());
   return 0;
 }

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "fuzz/flat_api_session.h"
@@ -83,15 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < kSettingsBytes) return 0;
   fuzz::FlatApiSession& session = fuzz::TheSession();
   const ResizeSettings settings{SideFrom(data[0]), SideFrom(data[1]), data[2] & 1};
-  const fs::path& dir = session.scratch.path();
-  const fs::path input = dir / "in";
-  {
-    std::ofstream out(input, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data + kSettingsBytes),
-              static_cast<std::streamsize>(size - kSettingsBytes));
-    if (!out) __builtin_trap();
-  }
-  Run(session, settings, input);
-  fuzz::CheckAndEmptyFolder(dir);
+  Run(session, settings, session.WriteInput(data + kSettingsBytes, size - kSettingsBytes));
+  fuzz::CheckAndEmptyFolder(session.scratch.path());
   return 0;
 }

@@ -141,6 +141,11 @@ def files_by_format(work):
     subprocess.run(["convert", "-size", "20x10", "xc:red", "-size", "10x20", "xc:blue", pages],
                    check=True)
     found["tiff"].append(("pages.tif", open(pages, "rb").read()))
+    # A megapixel uncompressed BMP cut after its first rows: drawn in shares, one reader each,
+    # yet small enough for the fuzzer to mutate.
+    shares = os.path.join(work, "shares.bmp")
+    convert("1024x1024", ["BMP3:{}"], shares)
+    found["bmp"].append(("shares_cut.bmp", open(shares, "rb").read()[:16384]))
 
     jpeg = dict(found["jpeg"])["yuv420.jpg"]
     png = dict(found["png"])["rgb8.png"]

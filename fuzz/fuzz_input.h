@@ -14,7 +14,8 @@
 #include <memory>
 
 #include "platform/gdiplus/decode/decoders.h"
-#include "platform/gdiplus/orientation.h"
+#include "platform/gdiplus/draw/turn.h"
+#include "tests/support/whole_image_decode.h"
 
 namespace fuzz {
 
@@ -53,7 +54,8 @@ inline Request RequestFrom(std::uint8_t byte, const gdiplus::ImageInfo& info) {
 // than asked unless the stored image is, never larger than the stored image.
 inline bool Decoded(gdiplus::Decoder& decoder, Request request, gdiplus::RgbImage& image) {
   const gdiplus::ImageInfo& info = decoder.info();
-  if (decoder.Decode(image, request.minWidth, request.minHeight) != Ok) return false;
+  if (test_support::DecodeWhole(decoder, image, request.minWidth, request.minHeight) != Ok)
+    return false;
   if (image.pixels.size() != std::size_t{image.width} * image.height * 3) __builtin_trap();
   if (image.width > info.width || image.height > info.height) __builtin_trap();
   if (image.width < request.minWidth || image.height < request.minHeight) __builtin_trap();

@@ -1,18 +1,14 @@
 // The calls one dropped file goes through, on any input: load, size, the source's resolution
 // handed on, draw at high-quality bicubic, save with each of the five encoders. The first three
-// bytes are the settings a user could type (width, height, ratio kept or not, all small), the rest
-// is the file, written to a private folder. Every save either succeeds with a file that decodes at
-// the target's size or fails with nothing written; nothing else is ever left in the folder.
+// bytes are the settings a user could type (width, height, ratio kept or not), the rest is the
+// file, written to a private folder. Every save either succeeds with a file that decodes at the
+// target's size or fails with nothing written; nothing else is ever left in the folder.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "fuzz/scratch_dir.h"
-#include "platform/gdiplus/decode/decoder.h"
+#include "fuzz/flat_api_session.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "resize/resize_settings.h"
 
@@ -21,59 +17,27 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kSettingsBytes = 3;
-constexpr std::int32_t kMaxTargetSide = 64;
-// Until rows stream from the decoder through the scaler, drawing holds the whole decoded
-// source; beyond this the fuzzer would only measure the allocator.
+// Most sizes stay small, so that the fuzzer runs fast; the top of the byte's range reaches
+// about a thousand pixels, where the target's PNG is written by several threads and a large
+// enough uncompressed source is drawn in shares.
+constexpr std::uint8_t kLargeFrom = 224;
+constexpr std::int32_t kSmallSides = 64;
+constexpr std::int32_t kLargeStep = 30;
+// Drawing streams the source, so its size costs time, not memory: beyond this the fuzzer
+// would only wait.
 constexpr std::uint64_t kMaxSourcePixels = 16'000'000;
+// A kept ratio can make a long side of a thin source: the bitmap is held whole.
+constexpr std::uint64_t kMaxTargetPixels = 4'000'000;
 
-std::u16string Wide(const fs::path& path) {
-  const std::string bytes = path.string();
-  return std::u16string(bytes.begin(), bytes.end());  // the scratch paths are ASCII
+std::int32_t SideFrom(std::uint8_t byte) {
+  if (byte < kLargeFrom) return 1 + byte % kSmallSides;
+  return kSmallSides + (byte - kLargeFrom) * kLargeStep;
 }
 
-struct Library {
-  Library() {
-    GdiplusStartupInput input{1, nullptr, FALSE, FALSE};
-    if (GdiplusStartup(&token, &input, nullptr) != Ok) __builtin_trap();
-    UINT count = 0;
-    UINT size = 0;
-    GdipGetImageEncodersSize(&count, &size);
-    std::vector<std::uint8_t> block(size);
-    auto* codecs = reinterpret_cast<ImageCodecInfo*>(block.data());
-    if (GdipGetImageEncoders(count, size, codecs) != Ok || count != 5) __builtin_trap();
-    for (UINT i = 0; i < count; ++i) encoders.push_back(codecs[i].Clsid);
-  }
-  ~Library() { GdiplusShutdown(token); }
-  ULONG_PTR token = 0;
-  std::vector<CLSID> encoders;
-  fuzz::ScratchDir scratch;
-};
-
-Library& TheLibrary() {
-  static Library library;
-  return library;
-}
-
-void CheckOutput(Status saved, const fs::path& output, const TargetSize& target) {
-  const bool exists = fs::exists(output);
-  if (saved != Ok) {
-    if (exists) __builtin_trap();  // a failed save leaves nothing
-    return;
-  }
-  if (!exists) __builtin_trap();
-  std::unique_ptr<gdiplus::Decoder> decoder;
-  if (gdiplus::OpenDecoder(output.string(), decoder) != Ok) __builtin_trap();
-  const gdiplus::ImageInfo& info = decoder->info();
-  if (info.width != static_cast<std::uint32_t>(target.width) ||
-      info.height != static_cast<std::uint32_t>(target.height)) {
-    __builtin_trap();
-  }
-}
-
-void Run(Library& library, const ResizeSettings& settings, const fs::path& input) {
-  const fs::path& dir = library.scratch.path();
+void Run(fuzz::FlatApiSession& session, const ResizeSettings& settings, const fs::path& input) {
+  const fs::path& dir = session.scratch.path();
   GpImage* source = nullptr;
-  if (GdipLoadImageFromFile(Wide(input).c_str(), &source) != Ok) return;
+  if (GdipLoadImageFromFile(fuzz::Wide(input).c_str(), &source) != Ok) return;
   UINT width = 0;
   UINT height = 0;
   GdipGetImageWidth(source, &width);
@@ -81,6 +45,10 @@ void Run(Library& library, const ResizeSettings& settings, const fs::path& input
   if (std::uint64_t{width} * height <= kMaxSourcePixels) {
     const TargetSize target = ComputeTargetSize(width, height, settings);
     GpBitmap* bitmap = nullptr;
+    if (std::uint64_t(target.width) * std::uint64_t(target.height) > kMaxTargetPixels) {
+      GdipDisposeImage(source);
+      return;
+    }
     GdipCreateBitmapFromScan0(target.width, target.height, 0, PixelFormat24bppRGB, nullptr,
                               &bitmap);
     if (bitmap != nullptr) {
@@ -96,10 +64,11 @@ void Run(Library& library, const ResizeSettings& settings, const fs::path& input
         GdipDeleteGraphics(graphics);
       }
       int n = 0;
-      for (const CLSID& encoder : library.encoders) {
+      for (const CLSID& encoder : session.encoders) {
         const fs::path output = dir / ("out" + std::to_string(n++));
-        CheckOutput(GdipSaveImageToFile(bitmap, Wide(output).c_str(), &encoder, nullptr), output,
-                    target);
+        fuzz::CheckSaved(GdipSaveImageToFile(bitmap, fuzz::Wide(output).c_str(), &encoder, nullptr),
+                         output, static_cast<std::uint32_t>(target.width),
+                         static_cast<std::uint32_t>(target.height));
       }
       GdipDisposeImage(bitmap);
     }
@@ -111,24 +80,9 @@ void Run(Library& library, const ResizeSettings& settings, const fs::path& input
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < kSettingsBytes) return 0;
-  Library& library = TheLibrary();
-  const ResizeSettings settings{1 + data[0] % kMaxTargetSide, 1 + data[1] % kMaxTargetSide,
-                                data[2] & 1};
-  const fs::path& dir = library.scratch.path();
-  const fs::path input = dir / "in";
-  {
-    std::ofstream out(input, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data + kSettingsBytes),
-              static_cast<std::streamsize>(size - kSettingsBytes));
-    if (!out) __builtin_trap();
-  }
-  Run(library, settings, input);
-
-  // Only the input and the outputs may be there: no temporary file is left behind.
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name != "in" && name.rfind("out", 0) != 0) __builtin_trap();
-  }
-  for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
+  fuzz::FlatApiSession& session = fuzz::TheSession();
+  const ResizeSettings settings{SideFrom(data[0]), SideFrom(data[1]), data[2] & 1};
+  Run(session, settings, session.WriteInput(data + kSettingsBytes, size - kSettingsBytes));
+  fuzz::CheckAndEmptyFolder(session.scratch.path());
   return 0;
 }

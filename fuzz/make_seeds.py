@@ -4,9 +4,10 @@
     fuzz/make_seeds.py OUT_DIR
 
 Images come from ImageMagick (`convert`), EXIF blocks, the EXIF-carrying JPEG and PNG files and
-icons of every entry kind are put together here. OUT_DIR/<target>/ gets each file behind the control bytes the target
-reads first (fuzz_input.h, fuzz_pipeline.cpp). scripts/fuzz.sh --seed merges them into
-fuzz/corpus/ with libFuzzer's -merge=1, which keeps only inputs that add coverage.
+icons of every entry kind are put together here. OUT_DIR/<target>/ gets each file behind the
+control bytes the target reads first (fuzz_input.h, fuzz_pipeline.cpp, fuzz_draw.cpp).
+scripts/fuzz.sh --seed merges them into fuzz/corpus/ with libFuzzer's -merge=1, which keeps
+only inputs that add coverage.
 """
 import os
 import struct
@@ -208,6 +209,11 @@ def files_by_format(work):
     subprocess.run(["convert", "-size", "20x10", "xc:red", "-size", "10x20", "xc:blue", pages],
                    check=True)
     found["tiff"].append(("pages.tif", open(pages, "rb").read()))
+    # A megapixel uncompressed BMP cut after its first rows: drawn in shares, one reader each,
+    # yet small enough for the fuzzer to mutate.
+    shares = os.path.join(work, "shares.bmp")
+    convert("1024x1024", ["BMP3:{}"], shares)
+    found["bmp"].append(("shares_cut.bmp", open(shares, "rb").read()[:16384]))
 
     found["ico"] = icons(found, work)
 
@@ -229,6 +235,34 @@ def files_by_format(work):
 # same request twice, which must give the same pixels), or a target size and ratio flag.
 DECODER_PREFIXES = [b"\x00\x00", b"\x80\x80", b"\x02\x07", b"\x01\x01"]
 PIPELINE_PREFIXES = [b"\x1f\x1f\x01", b"\x08\x3f\x00", b"\x00\x00\x01"]
+# Large copies (the PNG written by several threads, a large enough source drawn in shares).
+PIPELINE_PREFIXES += [b"\xf0\xf0\x01", b"\xff\xe8\x00"]
+
+
+def draw_prefix(bitmap, rect, flags, small_sides=3):
+    """fuzz_draw.cpp's control bytes: bitmap sides, rectangle, flags, which sides are small."""
+    (bw, bh), (x, y, w, h) = bitmap, rect
+    u24 = lambda v: struct.pack("<I", v & 0xFFFFFF)[:3]
+    return (u24(bw - 1) + u24(bh - 1) + struct.pack("<hh", x, y) + u24(abs(w)) + u24(abs(h)) +
+            bytes([flags | (0x40 if w < 0 else 0) | (0x80 if h < 0 else 0), small_sides]))
+
+
+# Bitmap, rectangle and flags (bit 0 wait function, bits 1-2 source kind, bits 3-5 encoder):
+# the whole bitmap; past each edge; far larger than the bitmap; a bitmap into itself and into
+# another; a side at the limit and one past it; a zero and a negative size.
+DRAW_PREFIXES = [
+    draw_prefix((40, 30), (0, 0, 40, 30), 0x01 | 4 << 3),
+    draw_prefix((40, 30), (-20, -15, 40, 30), 0 << 3),
+    draw_prefix((40, 30), (25, 20, 40, 30), 0x01 | 1 << 3),
+    draw_prefix((1, 1), (0, -299, 1, 300), 4 << 3),
+    draw_prefix((1, 1), (-9000, -4000, 20000, 5000), 0x01 | 2 << 3),
+    draw_prefix((33, 17), (-5, 3, 70, 9), 0x04 | 3 << 3),
+    draw_prefix((33, 17), (2, -4, 20, 30), 0x03 | 4 << 3),
+    draw_prefix((262144, 1), (0, 0, 262144, 1), 7 << 3, small_sides=0),
+    draw_prefix((262145, 1), (0, 0, 5, 5), 7 << 3, small_sides=0),
+    draw_prefix((8, 8), (0, 0, 0, 8), 4 << 3),
+    draw_prefix((8, 8), (0, 0, 8, -8), 4 << 3),
+]
 
 
 def write(out, target, name, data):
@@ -251,6 +285,8 @@ def main():
                 write(out, f"fuzz_{fmt}", f"{name}.{i}", prefix + data)
             for i, prefix in enumerate(PIPELINE_PREFIXES):
                 write(out, "fuzz_pipeline", f"{name}.{i}", prefix + data)
+            for i, prefix in enumerate(DRAW_PREFIXES):
+                write(out, "fuzz_draw", f"{name}.{i}", prefix + data)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,10 @@
 #   platform/gdiplus/        may include of the window layer only win32_types.h;
 #   platform/win32/          includes nothing of the imaging layer (the process entry, which
 #                            wires the two together, excepted).
+# Inside the imaging layer each concern includes only the concerns its library links
+# (platform/gdiplus/CMakeLists.txt): threads, colour, scale and file none, decode colour,
+# encode file and threads, draw decode, scale and threads, objects any; the headers at the
+# layer's root are everyone's.
 # Relative includes into platform/ count as crossings too.
 #   scripts/check-layers.sh [SOURCE_DIR]
 set -euo pipefail
@@ -29,6 +33,31 @@ check() {
   done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include' --include='*.h' --include='*.cpp' \
              --exclude-dir=entry "$folder" || true)
 }
+
+# check_concern NAME ALLOWED...: platform/gdiplus/NAME includes of the layer's concerns only
+# itself and ALLOWED.
+check_concern() {
+  local name=$1; shift
+  local allowed=" $name $* "
+  while IFS= read -r hit; do
+    local file=${hit%%:*} rest=${hit#*:}
+    local line=${rest%%:*}
+    local concern
+    concern=$(sed -E 's#.*"platform/gdiplus/([a-z_]+)/.*#\1#' <<<"$rest")
+    [[ $allowed == *" $concern "* ]] && continue
+    echo "$file:$line: includes platform/gdiplus/$concern/, which $name does not link"
+    failures=$((failures + 1))
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"platform/gdiplus/[a-z_]+/' \
+             --include='*.h' --include='*.cpp' "platform/gdiplus/$name" || true)
+}
+
+check_concern threads
+check_concern colour
+check_concern decode colour
+check_concern scale
+check_concern file
+check_concern encode file threads
+check_concern draw decode scale threads
 
 for folder in app resize imaging; do
   check "$folder" 'platform/' \

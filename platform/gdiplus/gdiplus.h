@@ -27,6 +27,44 @@ enum Status : INT {
   GdiplusNotInitialized = 18,
 };
 
+// Ours, not the flat API's: the enumerator's name ("OutOfMemory"), for messages and test
+// output; "unknown status" for a value the enumeration does not have.
+constexpr const char* StatusName(Status status) {
+  switch (status) {
+    case Ok:
+      return "Ok";
+    case GenericError:
+      return "GenericError";
+    case InvalidParameter:
+      return "InvalidParameter";
+    case OutOfMemory:
+      return "OutOfMemory";
+    case ObjectBusy:
+      return "ObjectBusy";
+    case InsufficientBuffer:
+      return "InsufficientBuffer";
+    case NotImplemented:
+      return "NotImplemented";
+    case Win32Error:
+      return "Win32Error";
+    case WrongState:
+      return "WrongState";
+    case Aborted:
+      return "Aborted";
+    case FileNotFound:
+      return "FileNotFound";
+    case ValueOverflow:
+      return "ValueOverflow";
+    case AccessDenied:
+      return "AccessDenied";
+    case UnknownImageFormat:
+      return "UnknownImageFormat";
+    case GdiplusNotInitialized:
+      return "GdiplusNotInitialized";
+  }
+  return "unknown status";
+}
+
 using REAL = float;
 using PixelFormat = INT;
 constexpr PixelFormat PixelFormat24bppRGB = 0x00021808;

@@ -1,31 +1,53 @@
-// EXIF orientation: how the stored pixels are turned to show the image upright.
+// EXIF orientation (1-8): how the stored pixels lie against the upright picture. One table
+// says it for every value; the upright size, the turn and the scaler's axes all read it.
 #pragma once
 
+#include <array>
 #include <cstdint>
-
-#include "platform/gdiplus/decode/decoder.h"
-#include "platform/gdiplus/gdiplus.h"
-#include "platform/gdiplus/rgb_image.h"
 
 namespace gdiplus {
 
-// 5-8 turn the image a quarter, so the upright width is the stored height. Values outside
-// 1-8 mean "upright", as a viewer would treat them.
-bool OrientationSwapsAxes(int orientation);
-
-std::uint32_t OrientedWidth(std::uint32_t width, std::uint32_t height, int orientation);
-std::uint32_t OrientedHeight(std::uint32_t width, std::uint32_t height, int orientation);
-
-struct OrientedSize {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
+// Whether the stored rows are the upright columns (a quarter turn), and whether each stored
+// axis runs against the upright axis it lies along.
+struct StoredAxes {
+  bool transposed = false;
+  bool xReversed = false;
+  bool yReversed = false;
+  constexpr bool upright() const { return !transposed && !xReversed && !yReversed; }
 };
-// The upright size of what the header describes.
-OrientedSize UprightSize(const ImageInfo& info);
 
-// Turns a stored image upright: 2 mirror horizontally, 3 rotate 180, 4 mirror vertically,
-// 5 transpose, 6 rotate 90 clockwise, 7 transverse, 8 rotate 90 counter-clockwise; any other
-// value leaves it as it is. OutOfMemory (image unchanged) when 5-8 cannot get their buffer.
-Status ApplyOrientation(RgbImage& image, int orientation);
+// Indexed by orientation - 1: 1 upright, 2 mirrored, 3 turned half round, 4 flipped,
+// 5 transposed, 6 turned a quarter clockwise to show, 7 transverse, 8 turned a quarter
+// counter-clockwise to show.
+inline constexpr std::array<StoredAxes, 8> kOrientations = {{
+    {false, false, false},
+    {false, true, false},
+    {false, true, true},
+    {false, false, true},
+    {true, false, false},
+    {true, false, true},
+    {true, true, true},
+    {true, true, false},
+}};
+
+// A value the table has. Any other one means "upright", as a viewer would treat it.
+constexpr bool IsOrientation(int value) {
+  return value >= 1 && value <= static_cast<int>(kOrientations.size());
+}
+
+constexpr StoredAxes AxesOf(int orientation) {
+  return IsOrientation(orientation) ? kOrientations[orientation - 1] : StoredAxes{};
+}
+
+// 5-8 turn the image a quarter, so the upright width is the stored height.
+constexpr bool OrientationSwapsAxes(int orientation) { return AxesOf(orientation).transposed; }
+
+constexpr std::uint32_t OrientedWidth(std::uint32_t width, std::uint32_t height, int orientation) {
+  return OrientationSwapsAxes(orientation) ? height : width;
+}
+
+constexpr std::uint32_t OrientedHeight(std::uint32_t width, std::uint32_t height, int orientation) {
+  return OrientationSwapsAxes(orientation) ? width : height;
+}
 
 }  // namespace gdiplus

@@ -1,5 +1,5 @@
-// The resolution an image reports when its file records none, or records one that cannot be
-// meant (zero, negative, not a number): the desktop's customary 96 dpi.
+// An image's resolution, and what it is when its file records none, or records one that
+// cannot be meant (zero, negative, not a number): the desktop's customary 96 dpi.
 #pragma once
 
 #include <cmath>
@@ -9,6 +9,12 @@ namespace gdiplus {
 inline constexpr float kDefaultDpi = 96.0f;
 inline constexpr double kMetresPerInch = 0.0254;
 inline constexpr double kCentimetresPerInch = 2.54;
+
+// Dots per inch, each axis recorded on its own.
+struct Resolution {
+  float x = kDefaultDpi;
+  float y = kDefaultDpi;
+};
 
 inline float DpiOrDefault(double dpi) {
   if (!std::isfinite(dpi) || dpi <= 0.0) return kDefaultDpi;

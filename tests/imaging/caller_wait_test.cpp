@@ -68,7 +68,7 @@ TEST_F(CallerWait, DrawingAndSavingWaitThroughItOnTheCallersThreadWithTheSameRes
 TEST_F(CallerWait, AFailureInsideTheWorkIsTheCallsStatus) {
   ScratchFolder folder;
   GpBitmap* bitmap = MakeBitmap(4, 4);
-  EXPECT_NE(Save(bitmap, folder / "missing/a.png", u"image/png"), Ok);
+  EXPECT_EQ(Save(bitmap, folder / "missing/a.png", u"image/png"), FileNotFound);
   EXPECT_EQ(waits.load(), 1);
   EXPECT_TRUE(folder.Names().empty());
   GdipDisposeImage(bitmap);

@@ -3,6 +3,7 @@
 
 #include "platform/gdiplus/limits.h"
 #include "tests/imaging/ico_fixtures.h"
+#include "tests/support/whole_image_decode.h"
 
 namespace decode_test {
 namespace {
@@ -82,8 +83,8 @@ TEST(IcoDecoder, DecodesTheSameTwice) {
         Ok);
     gdiplus::RgbImage once;
     gdiplus::RgbImage again;
-    ASSERT_EQ(decoder->Decode(once, 5, 3), Ok);
-    ASSERT_EQ(decoder->Decode(again, 5, 3), Ok);
+    ASSERT_EQ(test_support::DecodeWhole(*decoder, once, 5, 3), Ok);
+    ASSERT_EQ(test_support::DecodeWhole(*decoder, again, 5, 3), Ok);
     EXPECT_EQ(once.pixels, again.pixels);
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/imaging/decode_fixtures.h"
+#include "tests/support/whole_image_decode.h"
 
 namespace decode_test {
 namespace {
@@ -131,13 +132,13 @@ TEST_P(JpegScaleTest, PicksTheSmallestScaleThatCoversTheMinimum) {
   ASSERT_EQ(gdiplus::OpenDecoder(dir.Write("a.jpg", MakeJpeg(spec)), decoder), Ok);
   EXPECT_EQ(decoder->info().width, c.width);  // the header reports the stored size
   gdiplus::RgbImage image;
-  ASSERT_EQ(decoder->Decode(image, c.minWidth, c.minHeight), Ok);
+  ASSERT_EQ(test_support::DecodeWhole(*decoder, image, c.minWidth, c.minHeight), Ok);
   EXPECT_EQ(image.width, c.expectWidth);
   EXPECT_EQ(image.height, c.expectHeight);
   EXPECT_EQ(image.pixels.size(), std::size_t{c.expectWidth} * c.expectHeight * 3);
   EXPECT_TRUE(Near(PixelAt(image, image.width / 2, image.height / 2), kBlue, 8));
   // Decoding again at another scale works on the same decoder.
-  ASSERT_EQ(decoder->Decode(image, c.width, c.height), Ok);
+  ASSERT_EQ(test_support::DecodeWhole(*decoder, image, c.width, c.height), Ok);
   EXPECT_EQ(image.width, c.width);
 }
 

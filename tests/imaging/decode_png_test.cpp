@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tests/imaging/decode_fixtures.h"
+#include "tests/support/whole_image_decode.h"
 
 namespace decode_test {
 namespace {
@@ -279,8 +280,8 @@ TEST(PngDecoder, DecodeCanBeRepeated) {
   ASSERT_EQ(gdiplus::OpenDecoder(dir.Write("a", MakePng(Pattern(false))), decoder), Ok);
   gdiplus::RgbImage first;
   gdiplus::RgbImage second;
-  ASSERT_EQ(decoder->Decode(first, 0, 0), Ok);
-  ASSERT_EQ(decoder->Decode(second, 0, 0), Ok);
+  ASSERT_EQ(test_support::DecodeWhole(*decoder, first, 0, 0), Ok);
+  ASSERT_EQ(test_support::DecodeWhole(*decoder, second, 0, 0), Ok);
   EXPECT_EQ(first.pixels, second.pixels);
 }
 

@@ -17,6 +17,8 @@
 #include "platform/gdiplus/decode/decoder.h"
 #include "platform/gdiplus/rgb_image.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/status_print.h"
+#include "tests/support/whole_image_decode.h"
 
 namespace decode_test {
 
@@ -75,7 +77,8 @@ inline Loaded Load(const std::string& path) {
   loaded.open = gdiplus::OpenDecoder(path, decoder);
   if (loaded.open != Ok) return loaded;
   loaded.info = decoder->info();
-  loaded.decode = decoder->Decode(loaded.image, loaded.info.width, loaded.info.height);
+  loaded.decode =
+      test_support::DecodeWhole(*decoder, loaded.image, loaded.info.width, loaded.info.height);
   return loaded;
 }
 

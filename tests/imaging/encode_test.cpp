@@ -332,7 +332,7 @@ TEST_F(StartedLibrary, SidesAFormatCannotHoldFailTheSave) {
   for (const TooLarge& c : cases) {
     GpBitmap* bitmap = MakeBitmap(c.width, c.height);
     ASSERT_NE(bitmap, nullptr);
-    EXPECT_NE(Save(bitmap, folder / "big", c.mime), Ok) << c.width << "x" << c.height;
+    EXPECT_EQ(Save(bitmap, folder / "big", c.mime), ValueOverflow) << c.width << "x" << c.height;
     EXPECT_TRUE(folder.Names().empty());
     GdipDisposeImage(bitmap);
   }

@@ -33,12 +33,12 @@ TEST(Startup, OnlyVersionOneStartsTheLibrary) {
   ULONG_PTR token = 0;
   for (UINT32 version : {0u, 2u, 0xFFFFFFFFu}) {
     const GdiplusStartupInput input = Input(version);
-    EXPECT_NE(GdiplusStartup(&token, &input, nullptr), Ok) << version;
+    EXPECT_EQ(GdiplusStartup(&token, &input, nullptr), InvalidParameter) << version;
     EXPECT_FALSE(Started());
   }
   const GdiplusStartupInput input = Input(1);
-  EXPECT_NE(GdiplusStartup(nullptr, &input, nullptr), Ok);
-  EXPECT_NE(GdiplusStartup(&token, nullptr, nullptr), Ok);
+  EXPECT_EQ(GdiplusStartup(nullptr, &input, nullptr), InvalidParameter);
+  EXPECT_EQ(GdiplusStartup(&token, nullptr, nullptr), InvalidParameter);
   EXPECT_FALSE(Started());
 
   ASSERT_EQ(GdiplusStartup(&token, &input, nullptr), Ok);
@@ -190,18 +190,20 @@ TEST_F(Bitmaps, SizesItCannotOrMustNotProvideMakeNoBitmap) {
   constexpr INT kTall = static_cast<INT>(gdiplus::limits::kMaxTargetPixels / kSide + 1);
   struct Refused {
     INT width, height;
+    Status status;  // a side <= 0 is no size; beyond the limits is more than is offered
   };
   const Refused cases[] = {
-      {0, 1},         {1, 0},
-      {0, 0},         {-1, 5},
-      {5, -1},        {std::numeric_limits<INT>::min(), 5},
-      {kSide + 1, 1}, {1, kSide + 1},
-      {kSide, kTall}, {std::numeric_limits<INT>::max(), 1},
+      {0, 1, InvalidParameter},    {1, 0, InvalidParameter},
+      {0, 0, InvalidParameter},    {-1, 5, InvalidParameter},
+      {5, -1, InvalidParameter},   {std::numeric_limits<INT>::min(), 5, InvalidParameter},
+      {kSide + 1, 1, OutOfMemory}, {1, kSide + 1, OutOfMemory},
+      {kSide, kTall, OutOfMemory}, {std::numeric_limits<INT>::max(), 1, OutOfMemory},
   };
   for (const Refused& c : cases) {
     GpBitmap* bitmap = nullptr;
-    EXPECT_NE(
-        GdipCreateBitmapFromScan0(c.width, c.height, 0, PixelFormat24bppRGB, nullptr, &bitmap), Ok)
+    EXPECT_EQ(
+        GdipCreateBitmapFromScan0(c.width, c.height, 0, PixelFormat24bppRGB, nullptr, &bitmap),
+        c.status)
         << c.width << "x" << c.height;
     EXPECT_EQ(bitmap, nullptr);
   }
@@ -210,9 +212,12 @@ TEST_F(Bitmaps, SizesItCannotOrMustNotProvideMakeNoBitmap) {
 TEST_F(Bitmaps, OnlyLibraryOwned24BitRgbIsOffered) {
   GpBitmap* bitmap = nullptr;
   BYTE memory[48];
-  EXPECT_NE(GdipCreateBitmapFromScan0(4, 4, 0, 0x0026200A /* 32bpp ARGB */, nullptr, &bitmap), Ok);
-  EXPECT_NE(GdipCreateBitmapFromScan0(4, 4, 12, PixelFormat24bppRGB, memory, &bitmap), Ok);
-  EXPECT_NE(GdipCreateBitmapFromScan0(4, 4, 12, PixelFormat24bppRGB, nullptr, &bitmap), Ok);
+  EXPECT_EQ(GdipCreateBitmapFromScan0(4, 4, 0, 0x0026200A /* 32bpp ARGB */, nullptr, &bitmap),
+            NotImplemented);
+  EXPECT_EQ(GdipCreateBitmapFromScan0(4, 4, 12, PixelFormat24bppRGB, memory, &bitmap),
+            NotImplemented);
+  EXPECT_EQ(GdipCreateBitmapFromScan0(4, 4, 12, PixelFormat24bppRGB, nullptr, &bitmap),
+            NotImplemented);
   EXPECT_EQ(bitmap, nullptr);
   EXPECT_EQ(GdipCreateBitmapFromScan0(4, 4, 0, PixelFormat24bppRGB, nullptr, nullptr),
             InvalidParameter);
@@ -264,8 +269,8 @@ TEST_F(Bitmaps, NullHandlesAreRefusedWithoutACrash) {
             InvalidParameter);
   EXPECT_EQ(GdipDrawImageRectI(nullptr, nullptr, 0, 0, 1, 1), InvalidParameter);
   GpImage* image = nullptr;
-  EXPECT_NE(GdipLoadImageFromFile(nullptr, &image), Ok);
-  EXPECT_NE(GdipLoadImageFromFile(u"", &image), Ok);
+  EXPECT_EQ(GdipLoadImageFromFile(nullptr, &image), InvalidParameter);
+  EXPECT_EQ(GdipLoadImageFromFile(u"", &image), InvalidParameter);  // no path at all
   EXPECT_EQ(image, nullptr);
 }
 
@@ -386,7 +391,7 @@ TEST_F(Drawing, EveryInterpolationModeIsAcceptedAndNothingElse) {
 TEST_F(Drawing, OnlyABitmapCanBeDrawnOn) {
   GpImage* image = FakeImage(1, Ok);
   GpGraphics* graphics = nullptr;
-  EXPECT_NE(GdipGetImageGraphicsContext(image, &graphics), Ok);
+  EXPECT_EQ(GdipGetImageGraphicsContext(image, &graphics), NotImplemented);
   EXPECT_EQ(graphics, nullptr);
   GdipDisposeImage(image);
 }
@@ -409,8 +414,8 @@ TEST_F(Drawing, ABitmapDrawnIntoABitmapIsClippedToIt) {
           << x << "," << y;
     }
   }
-  EXPECT_NE(GdipDrawImageRectI(graphics, source, 0, 0, 0, 5), Ok);
-  EXPECT_NE(GdipDrawImageRectI(graphics, source, 0, 0, 5, -1), Ok);
+  EXPECT_EQ(GdipDrawImageRectI(graphics, source, 0, 0, 0, 5), InvalidParameter);
+  EXPECT_EQ(GdipDrawImageRectI(graphics, source, 0, 0, 5, -1), InvalidParameter);
   GdipDeleteGraphics(graphics);
   GdipDisposeImage(target);
   GdipDisposeImage(source);
@@ -450,9 +455,9 @@ TEST_F(Drawing, ABitmapWhoseDrawingFailedIsNotSaved) {
   GpBitmap* bitmap = MakeBitmap(8, 4);
   GpGraphics* graphics = nullptr;
   ASSERT_EQ(GdipGetImageGraphicsContext(bitmap, &graphics), Ok);
-  EXPECT_NE(GdipDrawImageRectI(graphics, image, 0, 0, 8, 4), Ok);
-  EXPECT_NE(Save(bitmap, path, u"image/png"), Ok);
-  EXPECT_NE(Save(bitmap, folder / "other.png", u"image/png"), Ok);
+  EXPECT_EQ(GdipDrawImageRectI(graphics, image, 0, 0, 8, 4), GenericError);
+  EXPECT_EQ(Save(bitmap, path, u"image/png"), WrongState);
+  EXPECT_EQ(Save(bitmap, folder / "other.png", u"image/png"), WrongState);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"photo_resized.png"});
   const auto bytes = ReadBytes(path);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "an earlier output");
@@ -465,12 +470,15 @@ TEST_F(Drawing, ALoadedImageIsNotSavedAndAnUnknownEncoderIsRefused) {
   ScratchFolder folder;
   GpImage* image = FakeImage(1, Ok);
   const CLSID png = EncoderFor(u"image/png");
-  EXPECT_NE(GdipSaveImageToFile(image, Wide(folder / "a.png").c_str(), &png, nullptr), Ok);
+  EXPECT_EQ(GdipSaveImageToFile(image, Wide(folder / "a.png").c_str(), &png, nullptr),
+            NotImplemented);
   GpBitmap* bitmap = MakeBitmap(2, 2);
   CLSID unknown = png;
   unknown.Data4[7] ^= 0xFF;
-  EXPECT_NE(GdipSaveImageToFile(bitmap, Wide(folder / "b.png").c_str(), &unknown, nullptr), Ok);
-  EXPECT_NE(GdipSaveImageToFile(bitmap, Wide(folder / "c.png").c_str(), nullptr, nullptr), Ok);
+  EXPECT_EQ(GdipSaveImageToFile(bitmap, Wide(folder / "b.png").c_str(), &unknown, nullptr),
+            InvalidParameter);
+  EXPECT_EQ(GdipSaveImageToFile(bitmap, Wide(folder / "c.png").c_str(), nullptr, nullptr),
+            InvalidParameter);
   EXPECT_TRUE(folder.Names().empty());
   GdipDisposeImage(bitmap);
   GdipDisposeImage(image);
@@ -479,10 +487,11 @@ TEST_F(Drawing, ALoadedImageIsNotSavedAndAnUnknownEncoderIsRefused) {
 TEST_F(Drawing, LoadingWhatIsNoImageGivesNoHandle) {
   ScratchFolder folder;
   WriteBytes(folder / "photo.jpg", "this is a text file, not a photo");
-  for (const std::string& name :
-       {std::string("photo.jpg"), std::string("missing.png"), std::string("")}) {
+  const std::pair<std::string, Status> cases[] = {
+      {"photo.jpg", UnknownImageFormat}, {"missing.png", FileNotFound}, {"", FileNotFound}};
+  for (const auto& [name, status] : cases) {
     GpImage* image = nullptr;
-    EXPECT_NE(GdipLoadImageFromFile(Wide(folder / name).c_str(), &image), Ok) << name;
+    EXPECT_EQ(GdipLoadImageFromFile(Wide(folder / name).c_str(), &image), status) << name;
     EXPECT_EQ(image, nullptr);
   }
 }

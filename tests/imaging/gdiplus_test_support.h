@@ -16,6 +16,7 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/gdiplus/objects/bitmap.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/status_print.h"
 
 namespace gdiplus_test {
 

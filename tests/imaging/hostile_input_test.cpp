@@ -28,6 +28,7 @@
 #include "resize/output_plan.h"
 #include "resize/resize_settings.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/status_print.h"
 
 namespace fs = std::filesystem;
 
@@ -69,11 +70,11 @@ const std::map<std::string, Expectation> kExpected = {
 
 // Inputs kept as a fuzz target took them start with its control bytes; the file follows.
 const std::map<std::string, std::size_t> kControlBytes = {
-    {"fuzz_png", 2}, {"fuzz_jpeg", 2}, {"fuzz_gif", 2},  {"fuzz_tiff", 2},
-    {"fuzz_bmp", 2}, {"fuzz_ico", 2},  {"fuzz_exif", 0}, {"fuzz_pipeline", 3}};
+    {"fuzz_png", 2}, {"fuzz_jpeg", 2}, {"fuzz_gif", 2},      {"fuzz_tiff", 2}, {"fuzz_bmp", 2},
+    {"fuzz_ico", 2}, {"fuzz_exif", 0}, {"fuzz_pipeline", 3}, {"fuzz_draw", 18}};
 const std::map<std::string, std::string> kExtensionFor = {
-    {"fuzz_png", ".png"}, {"fuzz_jpeg", ".jpg"}, {"fuzz_gif", ".gif"},     {"fuzz_tiff", ".tif"},
-    {"fuzz_bmp", ".bmp"}, {"fuzz_ico", ".ico"},  {"fuzz_pipeline", ".png"}};
+    {"fuzz_png", ".png"}, {"fuzz_jpeg", ".jpg"}, {"fuzz_gif", ".gif"},      {"fuzz_tiff", ".tif"},
+    {"fuzz_bmp", ".bmp"}, {"fuzz_ico", ".ico"},  {"fuzz_pipeline", ".png"}, {"fuzz_draw", ".png"}};
 
 struct Crasher {
   fs::path path;

@@ -2,7 +2,7 @@
 // first column become.
 #include <gtest/gtest.h>
 
-#include "platform/gdiplus/orientation.h"
+#include "platform/gdiplus/draw/turn.h"
 #include "tests/imaging/decode_test_support.h"
 
 namespace decode_test {

@@ -18,12 +18,14 @@
 #include "imaging/image_resize.h"
 #include "imaging/imaging_library.h"
 #include "platform/gdiplus/decode/decoder.h"
-#include "platform/gdiplus/orientation.h"
+#include "platform/gdiplus/draw/turn.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "resize/output_plan.h"
 #include "tests/support/convert.h"
 #include "tests/support/numbered_name.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/status_print.h"
+#include "tests/support/whole_image_decode.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +72,7 @@ Decoded DecodeFile(const fs::path& path) {
   EXPECT_EQ(gdiplus::OpenDecoder(path.string(), decoder), Ok) << path;
   if (!decoder) return d;
   d.info = decoder->info();
-  EXPECT_EQ(decoder->Decode(d.image, d.info.width, d.info.height), Ok) << path;
+  EXPECT_EQ(test_support::DecodeWhole(*decoder, d.image, d.info.width, d.info.height), Ok) << path;
   gdiplus::ApplyOrientation(d.image, d.info.orientation);
   return d;
 }

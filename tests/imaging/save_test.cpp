@@ -70,17 +70,21 @@ TEST_F(Saving, FailuresLeaveNoFileBehindAndTheOldOneIntact) {
     std::string path;
     std::u16string mime;
     GpBitmap* bitmap;
+    Status status;
   };
   GpBitmap* tooWide = MakeBitmap(65501, 2);  // beyond what JPEG can hold
   const Failure failures[] = {
-      {"missing folder", folder_ / "missing/photo_resized.png", u"image/png", bitmap_},
-      {"folder is a file", folder_ / "notes.txt/photo_resized.png", u"image/png", bitmap_},
-      {"a folder stands at the path", folder_ / "taken_resized.png", u"image/png", bitmap_},
-      {"the encoder refuses", folder_ / "wide_resized.jpg", u"image/jpeg", tooWide},
-      {"path ends in a slash", folder_ / "", u"image/png", bitmap_},
+      {"missing folder", folder_ / "missing/photo_resized.png", u"image/png", bitmap_,
+       FileNotFound},
+      {"folder is a file", folder_ / "notes.txt/photo_resized.png", u"image/png", bitmap_,
+       FileNotFound},
+      {"a folder stands at the path", folder_ / "taken_resized.png", u"image/png", bitmap_,
+       Win32Error},
+      {"the encoder refuses", folder_ / "wide_resized.jpg", u"image/jpeg", tooWide, ValueOverflow},
+      {"path ends in a slash", folder_ / "", u"image/png", bitmap_, Win32Error},
   };
   for (const Failure& f : failures) {
-    EXPECT_NE(Save(f.bitmap, f.path, f.mime), Ok) << f.why;
+    EXPECT_EQ(Save(f.bitmap, f.path, f.mime), f.status) << f.why;
   }
   EXPECT_EQ(folder_.Names(),
             (std::vector<std::string>{"notes.txt", "taken_resized.png", "wide_resized.jpg"}));
@@ -105,7 +109,7 @@ TEST_F(Saving, ADiskThatFillsUpLeavesTheOldFileIntact) {
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previousHandler);
 
-  EXPECT_NE(status, Ok);
+  EXPECT_EQ(status, Win32Error);  // EFBIG
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"photo_resized.bmp"});
   EXPECT_EQ(Contents(path), "an earlier output");
 }

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdiplus/orientation.h"
+#include "platform/gdiplus/draw/turn.h"
 #include "platform/gdiplus/scale/scaler.h"
 #include "tests/imaging/decode_fixtures.h"
 #include "tests/imaging/gdiplus_test_support.h"
+#include "tests/support/whole_image_decode.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ RgbImage Reference(const std::string& path, std::uint32_t bitmapW, std::uint32_t
   std::uint32_t minW = 2 * w, minH = 2 * h;
   if (gdiplus::OrientationSwapsAxes(orientation)) std::swap(minW, minH);
   RgbImage source;
-  EXPECT_EQ(decoder->Decode(source, minW, minH), Ok);
+  EXPECT_EQ(test_support::DecodeWhole(*decoder, source, minW, minH), Ok);
   EXPECT_EQ(gdiplus::ApplyOrientation(source, orientation), Ok);
   RgbImage target;
   target.width = bitmapW;

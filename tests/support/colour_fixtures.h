@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/gdiplus/decode/decoder.h"
+#include "tests/support/whole_image_decode.h"
 
 namespace colour_fixtures {
 
@@ -374,7 +375,8 @@ inline std::vector<Lab> CopyColours(const std::string& path, std::size_t patchCo
   std::unique_ptr<gdiplus::Decoder> decoder;
   gdiplus::RgbImage image;
   if (gdiplus::OpenDecoder(path, decoder) != Ok ||
-      decoder->Decode(image, decoder->info().width, decoder->info().height) != Ok) {
+      test_support::DecodeWhole(*decoder, image, decoder->info().width, decoder->info().height) !=
+          Ok) {
     return {};
   }
   const std::size_t rows = (patchCount + kColumns - 1) / kColumns;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/gdiplus/byte_order.h"
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/resolution.h"
 
@@ -27,11 +28,24 @@ constexpr std::uint32_t kBiAlphaBitfields = 6;
 
 constexpr std::size_t kMaxPaletteEntries = 256;
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t U32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-         std::uint32_t{p[3]} << 24;
-}
+// Where the fields lie: in the file header, in the 12-byte core header (16-bit sizes), and in
+// the info header and its successors, each offset from the start of its header.
+constexpr std::size_t kFilePixelOffset = 10;
+constexpr std::size_t kHeaderSize = 0;
+constexpr std::size_t kCoreWidth = 4;
+constexpr std::size_t kCoreHeight = 6;
+constexpr std::size_t kCoreBitCount = 10;
+constexpr std::size_t kInfoWidth = 4;
+constexpr std::size_t kInfoHeight = 8;
+constexpr std::size_t kInfoBitCount = 14;
+constexpr std::size_t kInfoCompression = 16;
+constexpr std::size_t kInfoPelsPerMetreX = 24;
+constexpr std::size_t kInfoPelsPerMetreY = 28;
+constexpr std::size_t kInfoColorsUsed = 32;
+constexpr std::size_t kV2Masks = 40;  // red, green, blue, then (V3 on) alpha
+
+std::uint16_t U16(const std::uint8_t* p) { return U16LittleEndian(p); }
+std::uint32_t U32(const std::uint8_t* p) { return U32LittleEndian(p); }
 std::int32_t S32(const std::uint8_t* p) { return static_cast<std::int32_t>(U32(p)); }
 
 float DpiFromPelsPerMetre(std::int32_t ppm) { return DpiOrDefault(ppm * kMetresPerInch); }
@@ -45,8 +59,8 @@ Status ReadHeaders(SourceFile& file, std::size_t infoStart, BmpLayout& layout) {
   if (got < infoStart + 4 || (fileHeader && (head[0] != 'B' || head[1] != 'M'))) {
     return UnknownImageFormat;
   }
-  const std::uint32_t declaredOffset = fileHeader ? U32(head + 10) : 0;
-  const std::uint32_t headerBytes = U32(head + infoStart);
+  const std::uint32_t declaredOffset = fileHeader ? U32(head + kFilePixelOffset) : 0;
+  const std::uint32_t headerBytes = U32(head + infoStart + kHeaderSize);
   if (headerBytes > kMaxHeaderBytes || got < infoStart + headerBytes) {
     return UnknownImageFormat;
   }
@@ -58,18 +72,18 @@ Status ReadHeaders(SourceFile& file, std::size_t infoStart, BmpLayout& layout) {
   std::uint32_t colorsUsed = 0;
   std::size_t paletteEntryBytes = 4;
   if (headerBytes == kCoreHeaderBytes) {
-    width = U16(h + 4);
-    height = U16(h + 6);
-    layout.bitCount = U16(h + 10);
+    width = U16(h + kCoreWidth);
+    height = U16(h + kCoreHeight);
+    layout.bitCount = U16(h + kCoreBitCount);
     paletteEntryBytes = 3;
   } else if (headerBytes >= kInfoHeaderBytes) {
-    width = S32(h + 4);
-    height = S32(h + 8);
-    layout.bitCount = U16(h + 14);
-    compression = U32(h + 16);
-    layout.dpiX = DpiFromPelsPerMetre(S32(h + 24));
-    layout.dpiY = DpiFromPelsPerMetre(S32(h + 28));
-    colorsUsed = U32(h + 32);
+    width = S32(h + kInfoWidth);
+    height = S32(h + kInfoHeight);
+    layout.bitCount = U16(h + kInfoBitCount);
+    compression = U32(h + kInfoCompression);
+    layout.dpiX = DpiFromPelsPerMetre(S32(h + kInfoPelsPerMetreX));
+    layout.dpiY = DpiFromPelsPerMetre(S32(h + kInfoPelsPerMetreY));
+    colorsUsed = U32(h + kInfoColorsUsed);
     // OS/2 2.x numbers its compressions differently (3 is Huffman, 4 is RLE24); only the
     // ones it shares with Windows are read.
     if (headerBytes == kOs2HeaderBytes && compression > kBiRle4) return UnknownImageFormat;
@@ -123,7 +137,7 @@ Status ReadHeaders(SourceFile& file, std::size_t infoStart, BmpLayout& layout) {
       const std::size_t maskCount = compression == kBiAlphaBitfields ? 4 : 3;
       std::uint8_t masks[16] = {};
       if (headerBytes >= kV2HeaderBytes) {
-        std::copy(h + 40, h + 40 + (headerBytes >= kV3HeaderBytes ? 16 : 12), masks);
+        std::copy(h + kV2Masks, h + kV2Masks + (headerBytes >= kV3HeaderBytes ? 16 : 12), masks);
       } else {
         file.Seek(tableStart);
         if (!file.ReadExact(masks, maskCount * 4)) return UnknownImageFormat;

@@ -8,6 +8,7 @@
 
 #include "platform/gdiplus/decode/source_file.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/resolution.h"
 
 namespace gdiplus {
 
@@ -25,8 +26,8 @@ struct BmpLayout {
   std::vector<std::array<std::uint8_t, 3>> palette;
   std::uint64_t pixelOffset = 0;
   std::size_t rowBytes = 0;  // stored row length, padded to 4 bytes (not used by RLE)
-  float dpiX = 96.0f;
-  float dpiY = 96.0f;
+  float dpiX = kDefaultDpi;
+  float dpiY = kDefaultDpi;
 };
 
 // UnknownImageFormat for a header we do not understand, OutOfMemory beyond limits.h.

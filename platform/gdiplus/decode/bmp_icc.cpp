@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/gdiplus/byte_order.h"
 #include "platform/gdiplus/limits.h"
 
 namespace gdiplus {
@@ -14,10 +15,7 @@ constexpr std::size_t kProfileOffsetAt = 112;
 constexpr std::size_t kProfileSizeAt = 116;
 constexpr std::uint32_t kProfileEmbedded = 0x4D424544;  // 'MBED'
 
-std::uint32_t U32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-         std::uint32_t{p[3]} << 24;
-}
+std::uint32_t U32(const std::uint8_t* p) { return U32LittleEndian(p); }
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // What every decoder's rows go through: a check that the decoder kept its side of the
-// RowSink contract, white padding below what it delivered, and the whole-image form.
+// RowSink contract, and white padding below what it delivered.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -68,27 +68,6 @@ class CheckedSink final : public RowSink {
   std::uint32_t pending_ = 0;
 };
 
-// Collects the rows into one image.
-class ImageSink final : public RowSink {
- public:
-  explicit ImageSink(RgbImage& image) : image_(image) {}
-
-  Status Begin(std::uint32_t width, std::uint32_t height, std::uint32_t) override {
-    return AllocateWhite(image_, width, height);
-  }
-  std::uint8_t* Next(std::uint32_t count) override {
-    std::uint8_t* rows = image_.row(next_);
-    next_ += count;
-    return rows;
-  }
-  void Commit(bool) override {}
-  std::size_t Stride() const override { return image_.stride(); }
-
- private:
-  RgbImage& image_;
-  std::uint32_t next_ = 0;
-};
-
 }  // namespace
 
 Status DeliverWhole(RowSink& sink, const RgbImage& image, bool decoded) {
@@ -109,15 +88,6 @@ Status Decoder::Decode(RowSink& sink, std::uint32_t minWidth, std::uint32_t minH
   const Status status = DecodeRows(checked, minWidth, minHeight);
   if (status != Ok) return status;
   return checked.Finish();
-}
-
-Status Decoder::Decode(RgbImage& out, std::uint32_t minWidth, std::uint32_t minHeight) {
-  RgbImage image;
-  ImageSink sink(image);
-  const Status status = Decode(sink, minWidth, minHeight);
-  if (status != Ok) return status;
-  out = std::move(image);
-  return Ok;
 }
 
 }  // namespace gdiplus

@@ -9,6 +9,8 @@
 #include "platform/gdiplus/decode/embedded_profile.h"
 #include "platform/gdiplus/decode/row_sink.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/orientation.h"
+#include "platform/gdiplus/resolution.h"
 #include "platform/gdiplus/rgb_image.h"
 
 namespace gdiplus {
@@ -17,14 +19,25 @@ namespace gdiplus {
 struct ImageInfo {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  float dpiX = 96.0f;  // a file that records no resolution reports 96 dpi on both axes
-  float dpiY = 96.0f;
+  float dpiX = kDefaultDpi;  // a file that records no resolution reports it on both axes
+  float dpiY = kDefaultDpi;
   int orientation = 1;  // EXIF orientation 1-8; 1 = stored upright
   EmbeddedProfile profile;
 };
 
-// Stored rows of a format whose rows can be read in any order and cheaply (uncompressed
-// BMP): several readers may work on one file at once, each from its own thread.
+struct OrientedSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+// The upright size of what the header describes.
+inline OrientedSize UprightSize(const ImageInfo& info) {
+  return {OrientedWidth(info.width, info.height, info.orientation),
+          OrientedHeight(info.width, info.height, info.orientation)};
+}
+
+// Stored rows of a format whose rows can be read in any order and cheaply (uncompressed BMP,
+// TIFF of plain RGB strips): several readers may work on one file at once, each from its own
+// thread.
 class RowReader {
  public:
   virtual ~RowReader() = default;
@@ -45,9 +58,6 @@ class Decoder {
   // codec recovers and white below it (every row is delivered on Ok); a file of which not one
   // row could be decoded fails. May be called again.
   Status Decode(RowSink& sink, std::uint32_t minWidth, std::uint32_t minHeight);
-
-  // The same into one whole image, for callers that want it (tests, fuzzing).
-  Status Decode(RgbImage& out, std::uint32_t minWidth, std::uint32_t minHeight);
 
   // For formats whose rows can be read in any order: a new reader of the stored rows (full
   // size, info().width x info().height), so that the image can be read by several threads at

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "platform/gdiplus/orientation.h"
+#include "platform/gdiplus/resolution.h"
+
 namespace gdiplus {
 namespace {
 
@@ -15,7 +18,6 @@ constexpr std::uint16_t kTypeRational = 5;
 constexpr std::uint16_t kUnitInch = 2;
 constexpr std::uint16_t kUnitCentimetre = 3;
 constexpr std::size_t kIfdEntryBytes = 12;
-constexpr double kCentimetresPerInch = 2.54;
 
 class TiffReader {
  public:
@@ -95,7 +97,7 @@ ExifFields ParseExif(const std::uint8_t* data, std::size_t size) {
     std::uint16_t value = 0;
     switch (tag) {
       case kTagOrientation:
-        if (type == kTypeShort && tiff.U16(entry + 8, value) && value >= 1 && value <= 8) {
+        if (type == kTypeShort && tiff.U16(entry + 8, value) && IsOrientation(value)) {
           fields.orientation = value;
         }
         break;

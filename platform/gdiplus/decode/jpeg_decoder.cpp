@@ -9,8 +9,8 @@
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/decode/jpeg_glue.h"
 #include "platform/gdiplus/decode/jpeg_icc.h"
-#include "platform/gdiplus/resolution.h"
 #include "platform/gdiplus/limits.h"
+#include "platform/gdiplus/resolution.h"
 
 namespace gdiplus {
 namespace {

@@ -11,8 +11,8 @@
 #include "platform/gdiplus/decode/decoders.h"
 #include "platform/gdiplus/decode/exif_fields.h"
 #include "platform/gdiplus/decode/image_buffer.h"
-#include "platform/gdiplus/resolution.h"
 #include "platform/gdiplus/limits.h"
+#include "platform/gdiplus/resolution.h"
 
 namespace gdiplus {
 namespace {

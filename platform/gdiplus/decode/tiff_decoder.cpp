@@ -16,8 +16,9 @@
 #include "platform/gdiplus/decode/decoders.h"
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/decode/tiff_icc.h"
-#include "platform/gdiplus/resolution.h"
 #include "platform/gdiplus/limits.h"
+#include "platform/gdiplus/orientation.h"
+#include "platform/gdiplus/resolution.h"
 
 namespace gdiplus {
 namespace {
@@ -202,7 +203,7 @@ class TiffDecoder final : public Decoder {
     info_.height = height;
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
-    info_.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
+    info_.orientation = IsOrientation(orientation) ? orientation : 1;
 
     float xResolution = 0;
     float yResolution = 0;

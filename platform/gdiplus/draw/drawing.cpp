@@ -1,13 +1,12 @@
 #include "platform/gdiplus/draw/drawing.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
 
-#include "platform/gdiplus/orientation.h"
 #include "platform/gdiplus/draw/row_pipe.h"
+#include "platform/gdiplus/draw/turn.h"
 #include "platform/gdiplus/scale/streaming_scaler.h"
 #include "platform/gdiplus/threads/shares.h"
 #include "platform/gdiplus/threads/thread.h"
@@ -23,43 +22,6 @@ constexpr std::uint64_t kDecodeMargin = 2;
 std::uint32_t DecodeAtLeast(std::uint32_t drawn) {
   return static_cast<std::uint32_t>(
       std::min<std::uint64_t>(kDecodeMargin * drawn, std::numeric_limits<std::uint32_t>::max()));
-}
-
-// How the stored pixels lie for each EXIF orientation (orientation.h): 2 mirrors the rows,
-// 3 turns half round, 4 flips, 5-8 are quarter turns with or without a mirror.
-scale::StoredAxes AxesOf(int orientation) {
-  switch (orientation) {
-    case 2:
-      return {false, true, false};
-    case 3:
-      return {false, true, true};
-    case 4:
-      return {false, false, true};
-    case 5:
-      return {true, false, false};
-    case 6:
-      return {true, false, true};
-    case 7:
-      return {true, true, true};
-    case 8:
-      return {true, true, false};
-    default:
-      return {};
-  }
-}
-
-// `image` into `target` with its top-left corner at (left, top), clipped to the target.
-void Place(const RgbImage& image, RgbImage& target, std::int64_t left, std::int64_t top) {
-  const std::int64_t x0 = std::max<std::int64_t>(0, left);
-  const std::int64_t x1 = std::min<std::int64_t>(target.width, left + image.width);
-  const std::int64_t y0 = std::max<std::int64_t>(0, top);
-  const std::int64_t y1 = std::min<std::int64_t>(target.height, top + image.height);
-  if (x0 >= x1) return;
-  for (std::int64_t y = y0; y < y1; ++y) {
-    std::memcpy(target.row(static_cast<std::uint32_t>(y)) + x0 * 3,
-                image.row(static_cast<std::uint32_t>(y - top)) + (x0 - left) * 3,
-                static_cast<std::size_t>(x1 - x0) * 3);
-  }
 }
 
 // A source this size or larger, of a format whose rows can be read in any order, is drawn by
@@ -97,73 +59,76 @@ unsigned ParallelShares(const Decoder& decoder, std::uint32_t outputRows) {
   return threads::SharesFor(outputRows);
 }
 
+}  // namespace
+
+Drawing::Drawing(Decoder& decoder, RgbImage& target, std::int64_t left, std::int64_t top,
+                 std::uint32_t width, std::uint32_t height)
+    : decoder_(decoder),
+      target_(target),
+      left_(left),
+      top_(top),
+      width_(width),
+      height_(height),
+      axes_(AxesOf(decoder.info().orientation)) {}
+
+Drawing::~Drawing() = default;
+
+void Drawing::CreateScaler(std::uint32_t sourceWidth, std::uint32_t sourceHeight) {
+  scaler_ = std::make_unique<scale::StreamingScaler>(sourceWidth, sourceHeight, axes_, target_,
+                                                     left_, top_, width_, height_);
+  footprint_.storedBytes = scaler_->Stored().pixels.size();
+  footprint_.tableEntries = scaler_->TableEntries();
+}
+
+Status Drawing::Run() {
+  if (std::unique_ptr<RowReader> reader = decoder_.OpenRowReader()) {
+    CreateScaler(decoder_.info().width, decoder_.info().height);
+    const unsigned shares = ParallelShares(decoder_, scaler_->OutputRows());
+    if (const Status status = RunShares(std::move(reader), shares); status != Ok) return status;
+  } else if (const Status status = RunPiped(); status != Ok) {
+    return status;
+  }
+  return TurnAndPlace();
+}
+
 // The output rows split into contiguous shares, every share reading the source rows it needs
 // through a reader of its own (the first share through `first`).
 // GenericError when not one row came from the file, as a decode would fail.
-Status RunShares(Decoder& decoder, std::unique_ptr<RowReader> first, scale::StreamingScaler& scaler,
-                 unsigned shares) {
-  const std::uint32_t rows = scaler.OutputRows();
+Status Drawing::RunShares(std::unique_ptr<RowReader> first, unsigned shares) {
+  const std::uint32_t rows = scaler_->OutputRows();
   std::vector<std::unique_ptr<RowReader>> readers(shares);
   readers[0] = std::move(first);
-  for (unsigned i = 1; i < shares; ++i) readers[i] = decoder.OpenRowReader();
+  for (unsigned i = 1; i < shares; ++i) readers[i] = decoder_.OpenRowReader();
   std::vector<char> decoded(shares, 0);
+  footprint_.ringRows = shares * scaler_->WindowRows();
   const Status status = threads::RunShares(shares, [&](unsigned i) {
-    if (readers[i] == nullptr) return OutOfMemory;
+    if (readers[i] == nullptr) return GenericError;  // no reader to be had
     const threads::RowRange range = threads::ShareOf(rows, shares, i);
-    ReaderRows source(*readers[i], decoder.info().width, scaler.WindowRows());
-    if (!scaler.Run(source, range.begin, range.end)) return OutOfMemory;
+    ReaderRows source(*readers[i], decoder_.info().width, scaler_->WindowRows());
+    const Status scaled = scaler_->Run(source, range.begin, range.end);
     decoded[i] = source.decodedAny();
-    return Ok;
+    return scaled;
   });
   if (status != Ok) return status;
   return std::find(decoded.begin(), decoded.end(), 1) != decoded.end() ? Ok : GenericError;
 }
 
-// A source stored turned: its scaled result, still as stored, is turned upright now, at the
-// target's size, and put in place.
-Status TurnAndPlace(scale::StreamingScaler& scaler, int orientation, scale::StoredAxes axes,
-                    RgbImage& target, std::int64_t left, std::int64_t top) {
-  if (axes.upright()) return Ok;
-  RgbImage& turned = scaler.Stored();
-  if (const Status status = ApplyOrientation(turned, orientation); status != Ok) return status;
-  Place(turned, target, left, top);
-  return Ok;
-}
-
-}  // namespace
-
-Status DrawStreamed(Decoder& decoder, RgbImage& target, std::int64_t left, std::int64_t top,
-                    std::uint32_t width, std::uint32_t height) {
-  const int orientation = decoder.info().orientation;
-  const scale::StoredAxes axes = AxesOf(orientation);
+// The decoder on a thread of its own, the scaler here, the pipe between them.
+Status Drawing::RunPiped() {
   // The decoder works on the stored pixels, which for a quarter turn lie the other way.
-  const std::uint32_t minWidth = DecodeAtLeast(axes.transposed ? height : width);
-  const std::uint32_t minHeight = DecodeAtLeast(axes.transposed ? width : height);
-
-  std::unique_ptr<scale::StreamingScaler> scaler;
-  if (std::unique_ptr<RowReader> reader = decoder.OpenRowReader()) {
-    const ImageInfo& info = decoder.info();
-    scaler = std::make_unique<scale::StreamingScaler>(info.width, info.height, axes, target, left,
-                                                      top, width, height);
-    const unsigned shares = ParallelShares(decoder, scaler->OutputRows());
-    if (const Status status = RunShares(decoder, std::move(reader), *scaler, shares);
-        status != Ok) {
-      return status;
-    }
-    return TurnAndPlace(*scaler, orientation, axes, target, left, top);
-  }
+  const std::uint32_t minWidth = DecodeAtLeast(axes_.transposed ? height_ : width_);
+  const std::uint32_t minHeight = DecodeAtLeast(axes_.transposed ? width_ : height_);
   // With no thread for the decoder it runs first, on this thread, into a ring that holds
   // every row, and the scaler reads them afterwards: the same rows, more memory.
   bool holdEveryRow = false;
   RowPipe pipe([&](std::uint32_t sourceWidth, std::uint32_t sourceHeight) {
-    scaler = std::make_unique<scale::StreamingScaler>(sourceWidth, sourceHeight, axes, target, left,
-                                                      top, width, height);
-    return holdEveryRow ? std::max(sourceHeight, scaler->WindowRows()) : scaler->WindowRows();
+    CreateScaler(sourceWidth, sourceHeight);
+    return holdEveryRow ? std::max(sourceHeight, scaler_->WindowRows()) : scaler_->WindowRows();
   });
   Status decoded = GenericError;
   const threads::Work decode = [&] {
-    decoded = threads::RunGuarded([&] { return decoder.Decode(pipe, minWidth, minHeight); });
-    pipe.Close();
+    decoded = threads::RunGuarded([&] { return decoder_.Decode(pipe, minWidth, minHeight); });
+    pipe.Close(decoded);
     return Ok;
   };
   threads::Thread decoding;
@@ -171,9 +136,9 @@ Status DrawStreamed(Decoder& decoder, RgbImage& target, std::int64_t left, std::
     holdEveryRow = true;
     decode();
   }
-  bool complete = false;
+  Status scaled = GenericError;
   try {
-    complete = pipe.WaitForBegin() && scaler->Run(pipe);
+    scaled = pipe.WaitForBegin() ? scaler_->Run(pipe) : GenericError;
   } catch (...) {
     pipe.Cancel();
     decoding.Join();
@@ -182,11 +147,24 @@ Status DrawStreamed(Decoder& decoder, RgbImage& target, std::int64_t left, std::
   // Rows below the last one the scaler read are still decoded (the decode's outcome counts),
   // but into a ring nobody reads any more.
   pipe.Release(std::numeric_limits<std::uint32_t>::max());
-  if (!complete) pipe.Cancel();
+  if (scaled != Ok) pipe.Cancel();
   decoding.Join();
-  if (decoded != Ok) return decoded;
-  if (!complete) return GenericError;
-  return TurnAndPlace(*scaler, orientation, axes, target, left, top);
+  footprint_.ringRows = pipe.Capacity();
+  return decoded != Ok ? decoded : scaled;
+}
+
+// A source stored turned: the visible part of its scaled result, still as stored, is turned
+// upright into place.
+Status Drawing::TurnAndPlace() {
+  if (!axes_.upright()) {
+    TurnInto(scaler_->Stored(), axes_, target_, scaler_->PlacedLeft(), scaler_->PlacedTop());
+  }
+  return Ok;
+}
+
+Status DrawStreamed(Decoder& decoder, RgbImage& target, std::int64_t left, std::int64_t top,
+                    std::uint32_t width, std::uint32_t height) {
+  return Drawing(decoder, target, left, top, width, height).Run();
 }
 
 }  // namespace gdiplus

@@ -50,9 +50,10 @@ void RowPipe::Commit(bool) {
   if (produced_ >= awaited_) changed_.notify_all();
 }
 
-void RowPipe::Close() {
+void RowPipe::Close(Status decoded) {
   std::lock_guard lock(mutex_);
   closed_ = true;
+  decoded_ = decoded;
   changed_.notify_all();
 }
 
@@ -76,6 +77,12 @@ void RowPipe::Release(std::uint32_t first) {
   if (first <= released_) return;
   released_ = first;
   if (released_ >= wanted_) changed_.notify_all();
+}
+
+Status RowPipe::Failure() const {
+  std::lock_guard lock(mutex_);
+  // Rows that stopped coming although the decode succeeded break the sink's contract.
+  return closed_ && decoded_ != Ok ? decoded_ : GenericError;
 }
 
 void RowPipe::Cancel() {

@@ -1,111 +1,55 @@
-#include "platform/gdiplus/orientation.h"
+#include "platform/gdiplus/draw/turn.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
-#include <vector>
 
 namespace gdiplus {
-namespace {
 
-void SwapPixels(std::uint8_t* a, std::uint8_t* b) {
-  std::swap(a[0], b[0]);
-  std::swap(a[1], b[1]);
-  std::swap(a[2], b[2]);
-}
-
-void MirrorRows(RgbImage& image) {
-  for (std::uint32_t y = 0; y < image.height; ++y) {
-    std::uint8_t* row = image.row(y);
-    for (std::uint32_t l = 0, r = image.width; l + 1 < r; ++l, --r) {
-      SwapPixels(row + l * 3, row + (r - 1) * 3);
+void TurnInto(const RgbImage& stored, StoredAxes axes, RgbImage& target, std::int64_t left,
+              std::int64_t top) {
+  const std::uint32_t width = axes.transposed ? stored.height : stored.width;
+  const std::uint32_t height = axes.transposed ? stored.width : stored.height;
+  const std::int64_t x0 = std::max<std::int64_t>(0, left);
+  const std::int64_t x1 = std::min<std::int64_t>(target.width, left + width);
+  const std::int64_t y0 = std::max<std::int64_t>(0, top);
+  const std::int64_t y1 = std::min<std::int64_t>(target.height, top + height);
+  if (x0 >= x1 || y0 >= y1) return;
+  // Upright pixel (x, y) is stored at (sx, sy): the transposition swaps the axes, and each
+  // reversed stored axis counts from its far end.
+  const auto storedAt = [&](std::uint32_t x, std::uint32_t y) {
+    std::uint32_t sx = axes.transposed ? y : x;
+    std::uint32_t sy = axes.transposed ? x : y;
+    if (axes.xReversed) sx = stored.width - 1 - sx;
+    if (axes.yReversed) sy = stored.height - 1 - sy;
+    return stored.row(sy) + std::size_t{sx} * 3;
+  };
+  for (std::int64_t y = y0; y < y1; ++y) {
+    const auto uy = static_cast<std::uint32_t>(y - top);
+    std::uint8_t* out = target.row(static_cast<std::uint32_t>(y)) + x0 * 3;
+    const auto ux0 = static_cast<std::uint32_t>(x0 - left);
+    const auto count = static_cast<std::uint32_t>(x1 - x0);
+    if (!axes.transposed && !axes.xReversed) {
+      std::memcpy(out, storedAt(ux0, uy), std::size_t{count} * 3);  // a whole stored row run
+      continue;
     }
+    for (std::uint32_t i = 0; i < count; ++i, out += 3) std::memcpy(out, storedAt(ux0 + i, uy), 3);
   }
-}
-
-void FlipRows(RgbImage& image) {
-  for (std::uint32_t t = 0, b = image.height; t + 1 < b; ++t, --b) {
-    std::swap_ranges(image.row(t), image.row(t) + image.stride(), image.row(b - 1));
-  }
-}
-
-}  // namespace
-
-bool OrientationSwapsAxes(int orientation) { return orientation >= 5 && orientation <= 8; }
-
-std::uint32_t OrientedWidth(std::uint32_t width, std::uint32_t height, int orientation) {
-  return OrientationSwapsAxes(orientation) ? height : width;
-}
-
-std::uint32_t OrientedHeight(std::uint32_t width, std::uint32_t height, int orientation) {
-  return OrientationSwapsAxes(orientation) ? width : height;
-}
-
-OrientedSize UprightSize(const ImageInfo& info) {
-  return {OrientedWidth(info.width, info.height, info.orientation),
-          OrientedHeight(info.width, info.height, info.orientation)};
 }
 
 Status ApplyOrientation(RgbImage& image, int orientation) {
-  switch (orientation) {
-    case 2:
-      MirrorRows(image);
-      return Ok;
-    case 3:
-      MirrorRows(image);
-      FlipRows(image);
-      return Ok;
-    case 4:
-      FlipRows(image);
-      return Ok;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-      break;
-    default:
-      return Ok;
-  }
-
-  // A quarter turn: each output pixel (x, y) of the W' = H, H' = W result reads the stored
-  // pixel at (sx, sy).
-  const std::uint32_t inW = image.width;
-  const std::uint32_t inH = image.height;
+  const StoredAxes axes = AxesOf(orientation);
+  if (axes.upright()) return Ok;
   RgbImage turned;
   try {
     turned.pixels.resize(image.pixels.size());
   } catch (const std::bad_alloc&) {
     return OutOfMemory;
   }
-  turned.width = inH;
-  turned.height = inW;
-  for (std::uint32_t y = 0; y < turned.height; ++y) {
-    std::uint8_t* out = turned.row(y);
-    for (std::uint32_t x = 0; x < turned.width; ++x, out += 3) {
-      std::uint32_t sx = 0;
-      std::uint32_t sy = 0;
-      switch (orientation) {
-        case 5:  // transpose
-          sx = y;
-          sy = x;
-          break;
-        case 6:  // rotate 90 clockwise
-          sx = y;
-          sy = inH - 1 - x;
-          break;
-        case 7:  // transverse
-          sx = inW - 1 - y;
-          sy = inH - 1 - x;
-          break;
-        default:  // 8: rotate 90 counter-clockwise
-          sx = inW - 1 - y;
-          sy = x;
-          break;
-      }
-      std::memcpy(out, image.row(sy) + static_cast<std::size_t>(sx) * 3, 3);
-    }
-  }
+  turned.width = axes.transposed ? image.height : image.width;
+  turned.height = axes.transposed ? image.width : image.height;
+  TurnInto(image, axes, turned, 0, 0);
   image = std::move(turned);
   return Ok;
 }

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gdiplus/byte_order.h"
 #include "platform/gdiplus/encode/density.h"
 #include "platform/gdiplus/encode/encoders.h"
 
@@ -11,14 +12,6 @@ constexpr std::uint32_t kFileHeaderBytes = 14;
 constexpr std::uint32_t kInfoHeaderBytes = 40;  // BITMAPINFOHEADER
 constexpr std::uint16_t kBitsPerPixel = 24;
 constexpr std::uint32_t kBiRgb = 0;
-
-void PutU16(std::uint8_t* at, std::uint16_t value) {
-  at[0] = static_cast<std::uint8_t>(value);
-  at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-void PutU32(std::uint8_t* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 }  // namespace
 
@@ -36,18 +29,18 @@ Status EncodeBmp(const RgbImage& image, Resolution dpi, ByteSink& sink) {
   std::uint8_t header[kFileHeaderBytes + kInfoHeaderBytes] = {};
   header[0] = 'B';
   header[1] = 'M';
-  PutU32(header + 2, static_cast<std::uint32_t>(fileBytes));
-  PutU32(header + 10, kFileHeaderBytes + kInfoHeaderBytes);
+  PutU32LittleEndian(header + 2, static_cast<std::uint32_t>(fileBytes));
+  PutU32LittleEndian(header + 10, kFileHeaderBytes + kInfoHeaderBytes);
   std::uint8_t* info = header + kFileHeaderBytes;
-  PutU32(info + 0, kInfoHeaderBytes);
-  PutU32(info + 4, image.width);
-  PutU32(info + 8, image.height);  // positive: the rows are stored bottom-up
-  PutU16(info + 12, 1);            // planes
-  PutU16(info + 14, kBitsPerPixel);
-  PutU32(info + 16, kBiRgb);
-  PutU32(info + 20, static_cast<std::uint32_t>(pixelBytes));
-  PutU32(info + 24, PixelsPerMetre(dpi.x));
-  PutU32(info + 28, PixelsPerMetre(dpi.y));
+  PutU32LittleEndian(info + 0, kInfoHeaderBytes);
+  PutU32LittleEndian(info + 4, image.width);
+  PutU32LittleEndian(info + 8, image.height);  // positive: the rows are stored bottom-up
+  PutU16LittleEndian(info + 12, 1);            // planes
+  PutU16LittleEndian(info + 14, kBitsPerPixel);
+  PutU32LittleEndian(info + 16, kBiRgb);
+  PutU32LittleEndian(info + 20, static_cast<std::uint32_t>(pixelBytes));
+  PutU32LittleEndian(info + 24, PixelsPerMetre(dpi.x));
+  PutU32LittleEndian(info + 28, PixelsPerMetre(dpi.y));
   // biClrUsed and biClrImportant stay 0: no palette.
   if (!sink.Write(header, sizeof header)) return Win32Error;
 

@@ -7,15 +7,10 @@
 
 #include "platform/gdiplus/file/byte_sink.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/resolution.h"
 #include "platform/gdiplus/rgb_image.h"
 
 namespace gdiplus {
-
-// Dots per inch, each axis recorded on its own.
-struct Resolution {
-  float x = 96.0f;
-  float y = 96.0f;
-};
 
 // The ICC profile that says what an RGB image's numbers mean, embedded by the formats that
 // can hold one; empty for sRGB.

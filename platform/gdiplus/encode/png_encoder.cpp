@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 
+#include "platform/gdiplus/byte_order.h"
 #include "platform/gdiplus/encode/density.h"
 #include "platform/gdiplus/encode/encoders.h"
 #include "platform/gdiplus/encode/png_compression.h"
@@ -23,24 +24,22 @@ constexpr std::uint8_t kBitDepth = 8;
 constexpr std::uint8_t kColourTypeTruecolour = 2;
 constexpr std::uint8_t kPhysUnitMetre = 1;
 
-void PutU32(std::uint8_t* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-
-bool WriteHeader(ByteSink& sink, const RgbImage& image, Resolution dpi) {
+Status WriteHeader(ByteSink& sink, const RgbImage& image, Resolution dpi) {
   std::uint8_t ihdr[13] = {};
-  PutU32(ihdr, image.width);
-  PutU32(ihdr + 4, image.height);
+  PutU32BigEndian(ihdr, image.width);
+  PutU32BigEndian(ihdr + 4, image.height);
   ihdr[8] = kBitDepth;
   ihdr[9] = kColourTypeTruecolour;
   // Compression, filter method and interlace stay 0: deflate, adaptive, none.
   std::uint8_t phys[9] = {};
-  PutU32(phys, PixelsPerMetre(dpi.x));
-  PutU32(phys + 4, PixelsPerMetre(dpi.y));
+  PutU32BigEndian(phys, PixelsPerMetre(dpi.x));
+  PutU32BigEndian(phys + 4, PixelsPerMetre(dpi.y));
   phys[8] = kPhysUnitMetre;
-  return sink.Write(kSignature, sizeof kSignature) &&
-         png::WriteChunk(sink, "IHDR", ihdr, sizeof ihdr) &&
-         png::WriteChunk(sink, "pHYs", phys, sizeof phys);
+  if (!sink.Write(kSignature, sizeof kSignature)) return Win32Error;
+  if (const Status written = png::WriteChunk(sink, "IHDR", ihdr, sizeof ihdr); written != Ok) {
+    return written;
+  }
+  return png::WriteChunk(sink, "pHYs", phys, sizeof phys);
 }
 
 // Uninitialised on purpose: every byte is written before it is read.
@@ -67,7 +66,7 @@ Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink, IccProfi
   const std::size_t filteredRow = stride + 1;  // the filter type byte, then the row
 
   // A sink that has already failed makes the whole encoding pointless.
-  if (!WriteHeader(sink, image, dpi)) return Win32Error;
+  if (const Status written = WriteHeader(sink, image, dpi); written != Ok) return written;
   if (!icc.empty()) {
     if (const Status written = png::WriteIccpChunk(sink, icc); written != Ok) return written;
   }
@@ -75,7 +74,7 @@ Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink, IccProfi
     if (const Status written = png::WriteImageDataInParallel(image, sink); written != Ok) {
       return written;
     }
-    return png::WriteChunk(sink, "IEND", nullptr, 0) ? Ok : Win32Error;
+    return png::WriteChunk(sink, "IEND", nullptr, 0);
   }
 
   const std::uint32_t bandRows = static_cast<std::uint32_t>(
@@ -108,8 +107,7 @@ Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink, IccProfi
     }
   }
   if (const Status finished = idat->Finish(); finished != Ok) return finished;
-  if (!png::WriteChunk(sink, "IEND", nullptr, 0)) return Win32Error;
-  return Ok;
+  return png::WriteChunk(sink, "IEND", nullptr, 0);
 }
 
 }  // namespace gdiplus

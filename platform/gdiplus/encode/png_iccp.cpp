@@ -32,9 +32,7 @@ Status WriteIccpChunk(ByteSink& sink, IccProfileBytes icc) {
     return GenericError;
   }
   chunk.resize(kPrefixBytes + packed);
-  return WriteChunk(sink, "iCCP", chunk.data(), static_cast<std::uint32_t>(chunk.size()))
-             ? Ok
-             : Win32Error;
+  return WriteChunk(sink, "iCCP", chunk.data(), static_cast<std::uint32_t>(chunk.size()));
 }
 
 }  // namespace gdiplus::png

@@ -3,37 +3,31 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/gdiplus/byte_order.h"
+
 namespace gdiplus::png {
 namespace {
 
 constexpr int kZlibWindowBits = 15;
 constexpr int kZlibMemLevel = 9;
 
-// Chunk lengths are 31-bit. A megabyte keeps the per-chunk overhead negligible and the chunk
-// count of even the largest image well inside what readers accept; a small image needs no
-// more than its whole stream.
-constexpr std::size_t kIdatChunkBytes = std::size_t{1} << 20;
-
 // zlib counts in 32-bit units: a band is fed in slices that fit.
 constexpr std::size_t kSlice = std::size_t{1} << 30;
 
-void PutU32(std::uint8_t* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-
 }  // namespace
 
-bool WriteChunk(ByteSink& sink, const char (&type)[5], const std::uint8_t* data,
-                std::uint32_t length) {
+Status WriteChunk(ByteSink& sink, const char (&type)[5], const std::uint8_t* data,
+                  std::uint32_t length) {
   std::uint8_t head[8];
-  PutU32(head, length);
+  PutU32BigEndian(head, length);
   std::copy(type, type + 4, head + 4);
   uLong crc = crc32(0L, head + 4, 4);
   if (length > 0) crc = crc32(crc, data, length);
   std::uint8_t tail[4];
-  PutU32(tail, static_cast<std::uint32_t>(crc));
-  return sink.Write(head, sizeof head) && (length == 0 || sink.Write(data, length)) &&
-         sink.Write(tail, sizeof tail);
+  PutU32BigEndian(tail, static_cast<std::uint32_t>(crc));
+  const bool written = sink.Write(head, sizeof head) && (length == 0 || sink.Write(data, length)) &&
+                       sink.Write(tail, sizeof tail);
+  return written ? Ok : Win32Error;
 }
 
 IdatStream::IdatStream(ByteSink& sink, std::size_t totalBytes, Compression first)
@@ -64,8 +58,12 @@ IdatStream::~IdatStream() {
 // Hands what zlib produced so far to the sink as one IDAT chunk and empties the buffer.
 Status IdatStream::Drain() {
   const std::size_t pending = outBytes_ - stream_.avail_out;
-  if (pending > 0 && !WriteChunk(sink_, "IDAT", out_.get(), static_cast<std::uint32_t>(pending))) {
-    return Win32Error;
+  if (pending > 0) {
+    if (const Status written =
+            WriteChunk(sink_, "IDAT", out_.get(), static_cast<std::uint32_t>(pending));
+        written != Ok) {
+      return written;
+    }
   }
   stream_.next_out = out_.get();
   stream_.avail_out = static_cast<uInt>(outBytes_);

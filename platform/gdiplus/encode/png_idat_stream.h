@@ -20,9 +20,15 @@ struct Compression {
   friend bool operator==(const Compression&, const Compression&) = default;
 };
 
-// Writes a PNG chunk: length, type, data, then the CRC of type and data.
-bool WriteChunk(ByteSink& sink, const char (&type)[5], const std::uint8_t* data,
-                std::uint32_t length);
+// Chunk lengths are 31-bit. A megabyte keeps the per-chunk overhead negligible and the chunk
+// count of even the largest image well inside what readers accept; a small image needs no
+// more than its whole stream.
+inline constexpr std::size_t kIdatChunkBytes = std::size_t{1} << 20;
+
+// Writes a PNG chunk: length, type, data, then the CRC of type and data. Win32Error when the
+// sink refused it (the sink keeps the cause).
+Status WriteChunk(ByteSink& sink, const char (&type)[5], const std::uint8_t* data,
+                  std::uint32_t length);
 
 class IdatStream {
  public:

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gdiplus/byte_order.h"
 #include "platform/gdiplus/encode/png_compression.h"
 #include "platform/gdiplus/encode/png_filters.h"
 #include "platform/gdiplus/encode/png_idat_stream.h"
@@ -23,7 +24,6 @@ constexpr int kRawDeflateWindowBits = -15;  // negative: no zlib header or trail
 constexpr int kMemLevel = 9;
 // The zlib header for a 32 KiB window and the default level (RFC 1950).
 constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x9C};
-constexpr std::size_t kIdatChunkBytes = std::size_t{1} << 20;
 
 struct Stretch {
   std::uint32_t begin = 0;
@@ -31,7 +31,7 @@ struct Stretch {
   std::vector<std::uint8_t> compressed;
   uLong adler = 1;  // Adler-32 of the filtered bytes, for the combined checksum
   std::size_t filteredBytes = 0;
-  bool ok = false;
+  Status status = GenericError;  // Ok once the stretch is compressed
 };
 
 // Rows [begin, end) filtered a band at a time and compressed; the compression follows the
@@ -47,8 +47,10 @@ void CompressStretch(const RgbImage& image, Stretch& stretch, bool last) {
 
   z_stream stream{};
   Compression current = kPhotographic;
-  if (deflateInit2(&stream, current.level, Z_DEFLATED, kRawDeflateWindowBits, kMemLevel,
-                   current.strategy) != Z_OK) {
+  if (const int result = deflateInit2(&stream, current.level, Z_DEFLATED, kRawDeflateWindowBits,
+                                      kMemLevel, current.strategy);
+      result != Z_OK) {
+    stretch.status = result == Z_MEM_ERROR ? OutOfMemory : GenericError;
     return;
   }
   const std::size_t total = filteredRow * (stretch.end - stretch.begin);
@@ -89,11 +91,7 @@ void CompressStretch(const RgbImage& image, Stretch& stretch, bool last) {
   stretch.compressed.resize(stretch.compressed.size() - stream.avail_out);
   stretch.filteredBytes = total;
   deflateEnd(&stream);
-  stretch.ok = ok;
-}
-
-void PutU32(std::uint8_t* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+  stretch.status = ok ? Ok : GenericError;  // zlib refused a step: its state is broken
 }
 
 }  // namespace
@@ -116,7 +114,7 @@ Status WriteImageDataInParallel(const RgbImage& image, ByteSink& sink) {
   }
   const Status compressed = threads::RunShares(count, [&](unsigned i) {
     CompressStretch(image, stretches[i], i + 1 == count);
-    return stretches[i].ok ? Ok : OutOfMemory;
+    return stretches[i].status;
   });
   if (compressed != Ok) return compressed;
 
@@ -127,11 +125,13 @@ Status WriteImageDataInParallel(const RgbImage& image, ByteSink& sink) {
     adler = adler32_combine(adler, stretch.adler, static_cast<z_off_t>(stretch.filteredBytes));
   }
   std::uint8_t trailer[4];
-  PutU32(trailer, static_cast<std::uint32_t>(adler));
+  PutU32BigEndian(trailer, static_cast<std::uint32_t>(adler));
   data.insert(data.end(), trailer, trailer + sizeof trailer);
   for (std::size_t at = 0; at < data.size(); at += kIdatChunkBytes) {
     const auto length = static_cast<std::uint32_t>(std::min(kIdatChunkBytes, data.size() - at));
-    if (!WriteChunk(sink, "IDAT", data.data() + at, length)) return Win32Error;
+    if (const Status written = WriteChunk(sink, "IDAT", data.data() + at, length); written != Ok) {
+      return written;
+    }
   }
   return Ok;
 }

@@ -35,9 +35,9 @@ Status GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelFormat 
   using namespace gdiplus;
   return Guarded([&] {
     if (bitmap == nullptr || width <= 0 || height <= 0) return InvalidParameter;
-    // Only what the layer's callers use: 24-bit RGB in memory the layer allocates.
-    if (format != PixelFormat24bppRGB || scan0 != nullptr) return NotImplemented;
-    if (stride != 0) return InvalidParameter;
+    // Only what the layer's callers use: 24-bit RGB in memory the layer allocates, rows
+    // packed as it lays them out.
+    if (format != PixelFormat24bppRGB || scan0 != nullptr || stride != 0) return NotImplemented;
     const auto w = static_cast<std::uint32_t>(width);
     const auto h = static_cast<std::uint32_t>(height);
     if (w > limits::kMaxTargetSide || h > limits::kMaxTargetSide ||

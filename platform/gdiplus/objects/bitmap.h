@@ -11,7 +11,7 @@ namespace gdiplus {
 
 struct Surface {
   RgbImage pixels;
-  Resolution dpi;  // 96 dpi on both axes until set
+  Resolution dpi;  // kDefaultDpi on both axes until set
   // Set by a drawing that failed, for instance because its source did not decode: such a
   // bitmap shows no picture, and saving it would pass off an empty image as a resized one.
   bool drawingFailed = false;

@@ -3,10 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/gdiplus/orientation.h"
+#include "platform/gdiplus/draw/drawing.h"
 #include "platform/gdiplus/file/path.h"
 #include "platform/gdiplus/objects/library.h"
-#include "platform/gdiplus/draw/drawing.h"
 
 namespace gdiplus {
 

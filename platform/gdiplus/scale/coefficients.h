@@ -35,7 +35,7 @@ Coefficients BuildCoefficients(std::uint32_t inSize, std::uint32_t outSize, std:
 // The table of the same scaling read from the other end: output pixel i of the result is
 // output pixel size() - 1 - i of `table`, its window mirrored within inSize input pixels and
 // its weights reversed. Scaling a mirrored image with it gives exactly the mirror of scaling
-// the image with `table`. `table` must cover its whole output.
+// the image with `table`; for a table of part of the output, the mirror of that part.
 Coefficients Mirrored(const Coefficients& table, std::uint32_t inSize);
 
 }  // namespace gdiplus::scale

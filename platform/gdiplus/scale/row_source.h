@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/gdiplus/gdiplus.h"
+
 namespace gdiplus::scale {
 
 class RowSource {
@@ -20,6 +22,9 @@ class RowSource {
   virtual void Release(std::uint32_t first) = 0;
 
   virtual std::size_t Stride() const = 0;
+
+  // Why Rows gave null: the decode's own status once it is known, GenericError before.
+  virtual Status Failure() const { return GenericError; }
 };
 
 }  // namespace gdiplus::scale

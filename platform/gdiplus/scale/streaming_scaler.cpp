@@ -10,9 +10,12 @@
 namespace gdiplus::scale {
 namespace {
 
-Coefficients Table(std::uint32_t inSize, std::uint32_t outSize, bool mirrored) {
-  Coefficients table = BuildCoefficients(inSize, outSize, 0, outSize);
-  return mirrored ? Mirrored(table, inSize) : table;
+// The table of the visible span of one upright axis, in the stored order along the stored
+// axis that lies on it: read from the far end when that axis runs against the upright one.
+Coefficients Table(std::uint32_t inSize, std::uint32_t outSize, Span visible, bool reversed) {
+  Coefficients table =
+      BuildCoefficients(inSize, outSize, visible.begin, visible.end - visible.begin);
+  return reversed ? Mirrored(table, inSize) : table;
 }
 
 std::vector<std::uint32_t> StillNeeded(const Coefficients& table) {
@@ -35,22 +38,22 @@ StreamingScaler::StreamingScaler(std::uint32_t sourceWidth, std::uint32_t source
   if (empty_) return;
   verticalFirst_ = !axes.transposed;
   direct_ = axes.upright();
+  placedLeft_ = left + columns.begin;
+  placedTop_ = top + rows.begin;
   if (direct_) {
-    directTop_ = static_cast<std::uint32_t>(top + rows.begin);
-    directColumnOffset_ = static_cast<std::size_t>(left + columns.begin) * 3;
-    columns_ = BuildCoefficients(sourceWidth, width, columns.begin, columns.end - columns.begin);
-    rows_ = BuildCoefficients(sourceHeight, height, rows.begin, rows.end - rows.begin);
-  } else if (verticalFirst_) {
-    // Mirrored or turned half round: scaled whole as stored, with the tables read from the
-    // far end along each reversed axis.
-    columns_ = Table(sourceWidth, width, axes.xReversed);
-    rows_ = Table(sourceHeight, height, axes.yReversed);
+    directTop_ = static_cast<std::uint32_t>(placedTop_);
+    directColumnOffset_ = static_cast<std::size_t>(placedLeft_) * 3;
+  }
+  if (verticalFirst_) {
+    // Upright, mirrored or turned half round: the stored axes lie along the upright ones.
+    columns_ = Table(sourceWidth, width, columns, axes.xReversed);
+    rows_ = Table(sourceHeight, height, rows, axes.yReversed);
   } else {
     // Turned a quarter: the upright vertical step runs along the stored rows, so here it
     // comes first, on each row as it arrives; the upright horizontal step then runs down the
     // reduced rows. The arithmetic and its order are those of the upright image.
-    columns_ = Table(sourceWidth, height, axes.xReversed);
-    rows_ = Table(sourceHeight, width, axes.yReversed);
+    columns_ = Table(sourceWidth, height, rows, axes.xReversed);
+    rows_ = Table(sourceHeight, width, columns, axes.yReversed);
   }
   if (!direct_) {
     stored_.width = columns_.size();
@@ -74,23 +77,26 @@ StreamingScaler::StreamingScaler(std::uint32_t sourceWidth, std::uint32_t source
   }
 }
 
-bool StreamingScaler::Run(RowSource& rows, std::uint32_t begin, std::uint32_t end) {
+Status StreamingScaler::Run(RowSource& rows, std::uint32_t begin, std::uint32_t end) {
   end = std::min(end, OutputRows());
-  if (begin >= end) return true;
+  if (begin >= end) return Ok;
+  // Rows above the first this range reads are given back at once: a drawing clipped at the
+  // top starts deep in the source, and a bounded source must not wait for them to be read.
+  rows.Release(rows_.first[begin]);
   if (direct_) return RunVerticalFirst(rows, target_, directTop_, directColumnOffset_, begin, end);
   return verticalFirst_ ? RunVerticalFirst(rows, stored_, 0, 0, begin, end)
                         : RunHorizontalFirst(rows, stored_, begin, end);
 }
 
 // Output row y of `out` (from outTop on) from the source rows its vertical window spans.
-bool StreamingScaler::RunVerticalFirst(RowSource& rows, RgbImage& out, std::uint32_t outTop,
-                                       std::size_t columnOffset, std::uint32_t begin,
-                                       std::uint32_t end) {
+Status StreamingScaler::RunVerticalFirst(RowSource& rows, RgbImage& out, std::uint32_t outTop,
+                                         std::size_t columnOffset, std::uint32_t begin,
+                                         std::uint32_t end) {
   const std::size_t bandBytes = static_cast<std::size_t>(bandEnd_ - bandBegin_) * 3;
   std::vector<std::uint8_t> band(bandBytes);
   for (std::uint32_t y = begin; y < end; ++y) {
     const std::uint8_t* window = rows.Rows(rows_.first[y], rows_.count[y]);
-    if (window == nullptr) return false;
+    if (window == nullptr) return rows.Failure();
     const std::uint8_t* line = window + std::size_t{bandBegin_} * 3;
     // A single tap has weight one: the source row is the result.
     if (rows_.count[y] > 1) {
@@ -101,13 +107,13 @@ bool StreamingScaler::RunVerticalFirst(RowSource& rows, RgbImage& out, std::uint
     HorizontalPassFast(line, bandBytes, columns_, out.row(outTop + y) + columnOffset);
     rows.Release(stillNeeded_[y + 1]);
   }
-  return true;
+  return Ok;
 }
 
 // Each source row is first reduced along itself into a small ring; each output row is then
 // the vertical step over the reduced rows its window spans.
-bool StreamingScaler::RunHorizontalFirst(RowSource& rows, RgbImage& out, std::uint32_t begin,
-                                         std::uint32_t end) {
+Status StreamingScaler::RunHorizontalFirst(RowSource& rows, RgbImage& out, std::uint32_t begin,
+                                           std::uint32_t end) {
   const std::size_t reducedBytes = std::size_t{columns_.size()} * 3;
   const std::size_t sourceBytes = std::size_t{sourceWidth_} * 3;
   MirroredRows reduced(rows_.stride, reducedBytes);
@@ -117,7 +123,7 @@ bool StreamingScaler::RunHorizontalFirst(RowSource& rows, RgbImage& out, std::ui
     const std::uint32_t end = first + rows_.count[y];
     for (; nextReduced < end; ++nextReduced) {
       const std::uint8_t* source = rows.Rows(nextReduced, 1);
-      if (source == nullptr) return false;
+      if (source == nullptr) return rows.Failure();
       if (nextReduced >= first) {
         HorizontalPassFast(source, sourceBytes, columns_, reduced.At(nextReduced));
         reduced.Mirror(nextReduced, 1);
@@ -131,7 +137,7 @@ bool StreamingScaler::RunHorizontalFirst(RowSource& rows, RgbImage& out, std::ui
       std::memcpy(out.row(y), reduced.At(first), reducedBytes);
     }
   }
-  return true;
+  return Ok;
 }
 
 }  // namespace gdiplus::scale

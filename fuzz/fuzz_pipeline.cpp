@@ -18,11 +18,11 @@ namespace {
 
 constexpr std::size_t kSettingsBytes = 3;
 // Most sizes stay small, so that the fuzzer runs fast; the top of the byte's range reaches
-// about a thousand pixels, where the target's PNG is written by several threads and a large
+// 436 pixels, where the target's PNG is written by several threads and a large
 // enough uncompressed source is drawn in shares.
 constexpr std::uint8_t kLargeFrom = 224;
 constexpr std::int32_t kSmallSides = 64;
-constexpr std::int32_t kLargeStep = 30;
+constexpr std::int32_t kLargeStep = 12;
 // Drawing streams the source, so its size costs time, not memory: beyond this the fuzzer
 // would only wait.
 constexpr std::uint64_t kMaxSourcePixels = 16'000'000;

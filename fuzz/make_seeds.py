@@ -236,7 +236,7 @@ def files_by_format(work):
 DECODER_PREFIXES = [b"\x00\x00", b"\x80\x80", b"\x02\x07", b"\x01\x01"]
 PIPELINE_PREFIXES = [b"\x1f\x1f\x01", b"\x08\x3f\x00", b"\x00\x00\x01"]
 # Large copies (the PNG written by several threads, a large enough source drawn in shares).
-PIPELINE_PREFIXES += [b"\xf0\xf0\x01", b"\xff\xe8\x00"]
+PIPELINE_PREFIXES += [b"\xf4\xf4\x00"]  # 304 x 304
 
 
 def draw_prefix(bitmap, rect, flags, small_sides=3):

@@ -10,9 +10,7 @@ build=${1:-build-sanitize}
 jobs=${JOBS:-$(nproc)}
 
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-cmake -S . -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags"
+scripts/configure-sanitized.sh "$build" "$flags"
 cmake --build "$build" -j"$jobs"
 
 # The tools the build runs (the resource compiler) are sanitized too; the options below are

@@ -10,10 +10,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build-tsan}
 jobs=${JOBS:-$(nproc)}
 
-flags="-fsanitize=thread -fno-omit-frame-pointer"
-cmake -S . -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags"
+scripts/configure-sanitized.sh "$build" "-fsanitize=thread -fno-omit-frame-pointer"
 cmake --build "$build" -j"$jobs" --target velmora_imaging_tests velmora_window_tests
 
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-suppressions.txt

@@ -23,10 +23,22 @@ export QT_QPA_PLATFORM=wayland
 unset DISPLAY QT_SCALE_FACTOR
 KNOWN_FAULTS=" ${E2E_KNOWN_FAULTS-} "
 
+# The desktop's cursors: GNOME's theme, whose busy cursor is animated.
+[ -f /usr/share/icons/Adwaita/cursors/watch ] ||
+  die "the Adwaita cursor theme is missing (adwaita-icon-theme, see scripts/packages.txt)"
+export XCURSOR_THEME=Adwaita
+cursor_path=""
+if [[ $KNOWN_FAULTS == *" animated-cursor "* ]]; then
+  note "KNOWN FAULT animated-cursor: the program crashes in Qt's Wayland cursor animation" \
+    "(an animated busy cursor): run with libwayland-cursor's still cursors instead"
+  mkdir -p "$E2E_TMP/no-cursor-themes"
+  cursor_path="XCURSOR_PATH=$E2E_TMP/no-cursor-themes"
+fi
 # The program with its Wayland traffic logged; exec keeps the pid the tests wait on.
 VELMORA_BINARY=$VELMORA
 VELMORA=$E2E_TMP/velmora-logged
-printf '#!/bin/sh\nWAYLAND_DEBUG=client exec "%s" "$@"\n' "$VELMORA_BINARY" >"$VELMORA"
+printf '#!/bin/sh\nWAYLAND_DEBUG=client %s exec "%s" "$@"\n' "$cursor_path" "$VELMORA_BINARY" \
+  >"$VELMORA"
 chmod +x "$VELMORA"
 
 # windows: one line per window sway manages:

@@ -34,11 +34,16 @@ if [[ $KNOWN_FAULTS == *" animated-cursor "* ]]; then
   mkdir -p "$E2E_TMP/no-cursor-themes"
   cursor_path="XCURSOR_PATH=$E2E_TMP/no-cursor-themes"
 fi
+# Under the sanitizers (scripts/test-sanitize.sh) only: no EGL. Qt loads Mesa's EGL at start,
+# which the program never draws with, and the driver leaves a block that LeakSanitizer cannot
+# name (nor be told to pass over), the driver being unloaded by the end.
+no_egl=""
+[ -z "${ASAN_OPTIONS-}" ] || no_egl="QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none"
 # The program with its Wayland traffic logged; exec keeps the pid the tests wait on.
 VELMORA_BINARY=$VELMORA
 VELMORA=$E2E_TMP/velmora-logged
-printf '#!/bin/sh\nWAYLAND_DEBUG=client %s exec "%s" "$@"\n' "$cursor_path" "$VELMORA_BINARY" \
-  >"$VELMORA"
+printf '#!/bin/sh\nWAYLAND_DEBUG=client %s %s exec "%s" "$@"\n' "$cursor_path" "$no_egl" \
+  "$VELMORA_BINARY" >"$VELMORA"
 chmod +x "$VELMORA"
 
 # windows: one line per window sway manages:

@@ -7,9 +7,13 @@
 # Both programs run on Qt's Wayland platform; the program's Wayland traffic is logged
 # (WAYLAND_DEBUG) to VM_ERR, so that the tests can read what it told the compositor.
 #
-# E2E_KNOWN_FAULTS (from CMakeLists.txt) names faults of the window layer seen on sway and not
-# fixed yet; each is then reported as KNOWN FAULT and worked around so that the checks after it
-# still run. A named fault that does not show any more is a failure: take it off the list.
+# E2E_KNOWN_FAULTS (from CMakeLists.txt) names faults seen on sway and not fixed yet; each is
+# then reported as KNOWN FAULT and worked around so that the checks after it still run:
+#   tiled            the main window is tiled (it does not say it is of a fixed size); floated
+#                    by hand. Named and not seen any more, it is a failure: take it off.
+#   animated-cursor  Qt crashes animating the busy cursor; run with still cursors.
+#   exit-hang        Qt may hang tearing down its Wayland display at exit; then the exit code
+#                    is not checked (and the hang reported).
 # shellcheck disable=SC2034  # settings here are read by the tests that source this file
 E2E_COMPOSITOR=sway
 # shellcheck source=tests/e2e/lib.sh
@@ -183,6 +187,22 @@ start_velmora() {
     bad "sway tiles the main window (at $(geometry "$VM_WIN")): it does not say it is of a" \
       "fixed size"
   fi
+}
+
+# expect_exit CODE WHAT: as lib.sh's. With the known fault exit-hang, a program that has torn
+# down its Wayland display (xdg_wm_base destroyed: its message loop is over) and still runs is
+# Qt hanging in that teardown; its exit code cannot be seen then, which is reported.
+eval "lib_$(declare -f expect_exit)"
+expect_exit() {
+  if [[ $KNOWN_FAULTS == *" exit-hang "* ]] && ! poll 100 has_ended "$VM_PID" &&
+    grep -q -- '-> xdg_wm_base@[0-9]*\.destroy()' "$VM_ERR"; then
+    note "KNOWN FAULT exit-hang: $2: Qt hangs tearing down its Wayland display; the exit" \
+      "code (expected $1) cannot be seen this time"
+    kill -KILL "$VM_PID" 2>/dev/null
+    wait "$VM_PID" 2>/dev/null
+    return
+  fi
+  lib_expect_exit "$@"
 }
 
 # drop_files FILE...: drags FILE... from a drag source on Qt's Wayland platform onto the main

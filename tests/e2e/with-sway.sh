@@ -80,10 +80,10 @@ python3 "$(dirname "${BASH_SOURCE[0]}")/wl_pointer_device.py" "$SWAY_POINTER_IN"
   "$SWAY_POINTER_OUT" >"$run/pointer.log" 2>&1 &
 pointer_pid=$!
 for _ in $(seq 50); do
-  grep -q ready "$run/pointer.log" && break
+  grep -qs ready "$run/pointer.log" && break
   sleep 0.05
 done
-grep -q ready "$run/pointer.log" || {
+grep -qs ready "$run/pointer.log" || {
   cat "$run/pointer.log" >&2
   echo "$0: sway took no virtual pointer" >&2
   exit 1

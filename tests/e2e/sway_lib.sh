@@ -3,7 +3,7 @@
 # which run under tests/e2e/with-sway.sh and are called as the others are
 #   bash TEST.sh VELMORA DRAG_SOURCE SKIN_BMP [OPTIONS...]
 # Windows are sway's containers (their con_id), found and measured through its IPC; the pointer
-# is moved and pressed with `seat - cursor`, keys come from wtype, screenshots from grim.
+# is the seat's virtual one (wl_pointer_device.py), keys come from wtype, screenshots from grim.
 # Both programs run on Qt's Wayland platform; the program's Wayland traffic is logged
 # (WAYLAND_DEBUG) to VM_ERR, so that the tests can read what it told the compositor.
 #
@@ -36,7 +36,7 @@ if [[ $KNOWN_FAULTS == *" animated-cursor "* ]]; then
   note "KNOWN FAULT animated-cursor: the program crashes in Qt's Wayland cursor animation" \
     "(an animated busy cursor): run with libwayland-cursor's still cursors instead"
   mkdir -p "$E2E_TMP/no-cursor-themes"
-  cursor_path="XCURSOR_PATH=$E2E_TMP/no-cursor-themes"
+  cursor_path="XCURSOR_PATH='$E2E_TMP/no-cursor-themes'"
 fi
 # Under the sanitizers (scripts/test-sanitize.sh) only: no EGL. Qt loads Mesa's EGL at start,
 # which the program never draws with, and the driver leaves a block that LeakSanitizer cannot

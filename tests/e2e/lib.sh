@@ -6,17 +6,20 @@
 # shellcheck source=tests/e2e/base.sh
 source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
 
-[ -n "${DISPLAY-}" ] || die "DISPLAY is not set: run the tests under scripts/with-display.sh"
-for tool in xdotool xwininfo xprop xdpyinfo import compare convert identify md5sum timeout; do
-  command -v "$tool" >/dev/null || die "$tool is missing (scripts/packages-test.txt)"
-done
 [ -x "$VELMORA" ] || die "no program at $VELMORA"
 [ -x "$DRAG_SOURCE" ] || die "no drag source at $DRAG_SOURCE"
 [ -f "$SKIN" ] || die "no skin bitmap at $SKIN"
-screen=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')
-[ "$screen" = "1024x768" ] || die "the screen of $DISPLAY is '$screen', the tests need 1024x768"
-# What a user's session would have; Qt then picks the X server.
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# A Wayland test's own library (sway_lib.sh) sets E2E_COMPOSITOR and replaces the X parts.
+if [ -z "${E2E_COMPOSITOR-}" ]; then
+  [ -n "${DISPLAY-}" ] || die "DISPLAY is not set: run the tests under scripts/with-display.sh"
+  for tool in xdotool xwininfo xprop xdpyinfo import compare convert identify md5sum timeout; do
+    command -v "$tool" >/dev/null || die "$tool is missing (scripts/packages-test.txt)"
+  done
+  screen=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')
+  [ "$screen" = "1024x768" ] || die "the screen of $DISPLAY is '$screen', the tests need 1024x768"
+  # What a user's session would have; Qt then picks the X server.
+  unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+fi
 
 # The window's place on a 1024x768 screen: the 200 x 200 rectangle centred.
 HOME_X=412

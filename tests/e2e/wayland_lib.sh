@@ -29,7 +29,7 @@ if [ -z "$COMPOSITOR" ] || [ ! -f "$E2E_DIR/${COMPOSITOR}_lib.sh" ]; then
   die "no compositor named '$COMPOSITOR' (tests/e2e/COMPOSITOR_lib.sh)"
 fi
 for tool in convert compare identify tesseract md5sum; do
-  command -v "$tool" >/dev/null || die "$tool is missing (see scripts/packages.txt)"
+  command -v "$tool" >/dev/null || die "$tool is missing (scripts/packages-test.txt)"
 done
 [ -x "$VELMORA" ] || die "no program at $VELMORA"
 [ -x "$DRAG_SOURCE" ] || die "no drag source at $DRAG_SOURCE"

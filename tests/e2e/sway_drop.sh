@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Drops on sway from a drag source on Qt's Wayland platform: several files with non-ASCII names
 # in a folder with one; the New Size dialog takes the focus, is floating, transient for the main
-# window (xdg_toplevel.set_parent) and over it, and its title bar, drawn by sway (server-side
-# decoration), shows the whole title and nothing else; Enter runs the batch with what the
-# dialog holds and every output is right; Escape writes nothing.
+# window (xdg_toplevel.set_parent) and over it, and its own caption (sway draws none) shows the
+# whole title and a close button only; Enter runs the batch with what the dialog holds and
+# every output is right; Escape writes nothing.
 # shellcheck source=tests/e2e/sway_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/sway_lib.sh"
 
@@ -28,48 +28,26 @@ for f in "${files[@]}"; do
 done
 originals=$(listing "$dir")
 
-# title_bar_ink ID: the last column, counted from the bar's left edge, in which the title bar
-# of window ID shows anything but its background, and the bar's width.
-title_bar_ink() {
-  local b shot=$E2E_TMP/title_bar.png
-  read -r -a b <<<"$(title_bar "$1")"
-  shoot "${b[0]}" "${b[1]}" "${b[2]}" "${b[3]}" "$shot" || return 1
-  # The background: the bar's colour just inside its right end, halfway down.
-  local bg
-  bg=$(pixel "$shot" $((b[2] - 3)) $((b[3] / 2)))
-  convert "$shot" -crop "$((b[2] - 2))x$((b[3] - 2))+1+1" +repage -fill black \
-    -opaque "rgb($bg)" -fill white +opaque black -trim -format "%[fx:page.x + w] ${b[2]}" info: \
-    2>/dev/null
-}
-
 park_pointer
 start_velmora
 
 note "drop 1: three files, Enter with the defaults"
 drop_files "${sources[@]}"
 wait_dialog "drop 1"
-main=$(toplevel_of "Vel Mora")
-dialog=$(toplevel_of "Enter New Size")
-grep -q -- "-> $dialog\.set_parent($main)" "$VM_ERR" ||
-  bad "the dialog ($dialog) is not made transient for the main window ($main)"
+DLG=$(toplevel "Enter New Size")
+expect_transient "drop 1"
 [ "$(window_field "$DLG_WIN" 3)" = 1 ] || bad "sway does not float the dialog"
 read -r -a g <<<"$(geometry "$VM_WIN")"
 read -r -a d <<<"$(geometry "$DLG_WIN")"
-note "dialog at ${d[*]} (x y w h), title bar $(title_bar "$DLG_WIN"), main window at ${g[*]}"
+note "dialog at ${d[*]} (x y w h), border $(window_field "$DLG_WIN" 5), main window at ${g[*]}"
 ((d[0] < g[0] + g[2] && g[0] < d[0] + d[2] && d[1] < g[1] + g[3] && g[1] < d[1] + d[3])) ||
   bad "the dialog (${d[*]}) is not over the main window (${g[*]})"
-if [ "$(window_field "$DLG_WIN" 5)" != normal ]; then
-  bad "sway draws no title bar on the dialog (border $(window_field "$DLG_WIN" 5))"
-else
-  park_pointer
-  read -r ink width <<<"$(title_bar_ink "$DLG_WIN")"
-  note "the dialog's title bar: marks up to column $ink of $width"
-  # Sway cuts a title that does not fit at the bar's end; it draws no buttons.
-  [ -n "$ink" ] && [ "$ink" -gt 20 ] || bad "no title in the dialog's title bar"
-  [ -n "$ink" ] && [ "$ink" -lt $((width - 16)) ] ||
-    bad "the dialog's title bar is marked up to its end (column $ink of $width): the title is" \
-      "cut or something else is drawn there (see $E2E_TMP/title_bar.png)"
-fi
+# The dialog draws its own caption; sway adds no title bar or border of its own.
+[ "$(title_bar "$DLG_WIN" | cut -d' ' -f3)" = 0 ] ||
+  bad "sway draws a title bar on the dialog too (border $(window_field "$DLG_WIN" 5))"
+park_pointer
+shoot "${d[@]}" "$E2E_TMP/dialog.png" || die "no screenshot of the dialog"
+check_caption "$E2E_TMP/dialog.png" 0 0 "${d[2]}" "drop 1"
 answer_dialog "drop 1" Return
 for f in "${files[@]}"; do
   out=$(output_of "$(field "$f" 1)")

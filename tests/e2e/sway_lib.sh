@@ -5,39 +5,29 @@
 # Windows are sway's containers (their con_id), found and measured through its IPC; the pointer
 # is the seat's virtual one (wl_pointer_device.py), keys come from wtype, screenshots from grim.
 # Both programs run on Qt's Wayland platform; the program's Wayland traffic is logged
-# (WAYLAND_DEBUG) to VM_ERR, so that the tests can read what it told the compositor.
-#
-# E2E_KNOWN_FAULTS (from CMakeLists.txt) names faults seen on sway and not fixed yet; each is
-# then reported as KNOWN FAULT and worked around so that the checks after it still run:
-#   tiled            the main window is tiled (it does not say it is of a fixed size); floated
-#                    by hand. Named and not seen any more, it is a failure: take it off.
-#   animated-cursor  Qt crashes animating the busy cursor; run with still cursors.
-#   exit-hang        Qt may hang tearing down its Wayland display at exit; then the exit code
-#                    is not checked (and the hang reported).
+# (WAYLAND_DEBUG) to VM_ERR (VM_LOG for wayland_checks.sh), so that the tests can read what it
+# told the compositor.
 # shellcheck disable=SC2034  # settings here are read by the tests that source this file
 E2E_COMPOSITOR=sway
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# shellcheck source=tests/e2e/skin_region.sh
+source "$(dirname "${BASH_SOURCE[0]}")/skin_region.sh"
+# shellcheck source=tests/e2e/wayland_checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wayland_checks.sh"
 
 [ -n "${SWAYSOCK-}" ] || die "SWAYSOCK is not set: run the sway tests under tests/e2e/with-sway.sh"
-for tool in swaymsg grim wtype python3 compare convert identify md5sum timeout; do
+for tool in swaymsg grim wtype python3 compare convert identify tesseract md5sum timeout; do
   command -v "$tool" >/dev/null || die "$tool is missing (scripts/packages-test.txt)"
 done
 export QT_QPA_PLATFORM=wayland
 unset DISPLAY QT_SCALE_FACTOR
-KNOWN_FAULTS=" ${E2E_KNOWN_FAULTS-} "
 
-# The desktop's cursors: GNOME's theme, whose busy cursor is animated.
+# The desktop's cursors: GNOME's theme, whose busy cursor is animated (the program shows a
+# still picture of it on Wayland).
 [ -f /usr/share/icons/Adwaita/cursors/watch ] ||
   die "the Adwaita cursor theme is missing (adwaita-icon-theme, scripts/packages-test.txt)"
 export XCURSOR_THEME=Adwaita
-cursor_path=""
-if [[ $KNOWN_FAULTS == *" animated-cursor "* ]]; then
-  note "KNOWN FAULT animated-cursor: the program crashes in Qt's Wayland cursor animation" \
-    "(an animated busy cursor): run with libwayland-cursor's still cursors instead"
-  mkdir -p "$E2E_TMP/no-cursor-themes"
-  cursor_path="XCURSOR_PATH='$E2E_TMP/no-cursor-themes'"
-fi
 # Under the sanitizers (scripts/test-sanitize.sh) only: no EGL. Qt loads Mesa's EGL at start,
 # which the program never draws with, and the driver leaves a block that LeakSanitizer cannot
 # name (nor be told to pass over), the driver being unloaded by the end.
@@ -46,8 +36,8 @@ no_egl=""
 # The program with its Wayland traffic logged; exec keeps the pid the tests wait on.
 VELMORA_BINARY=$VELMORA
 VELMORA=$E2E_TMP/velmora-logged
-printf '#!/bin/sh\nWAYLAND_DEBUG=client %s %s exec "%s" "$@"\n' "$cursor_path" "$no_egl" \
-  "$VELMORA_BINARY" >"$VELMORA"
+printf '#!/bin/sh\nWAYLAND_DEBUG=client %s exec "%s" "$@"\n' "$no_egl" "$VELMORA_BINARY" \
+  >"$VELMORA"
 chmod +x "$VELMORA"
 
 # windows: one line per window sway manages:
@@ -171,38 +161,10 @@ answer_dialog() {
 eval "lib_$(declare -f start_velmora)"
 start_velmora() {
   lib_start_velmora "$@"
-  local floating
-  floating=$(window_field "$VM_WIN" 3)
-  if [ "$floating" = 1 ]; then
-    [[ $KNOWN_FAULTS != *" tiled "* ]] ||
-      bad "known fault 'tiled' no longer seen: take it off E2E_KNOWN_FAULTS in CMakeLists.txt"
-    return
-  fi
-  if [[ $KNOWN_FAULTS == *" tiled "* ]]; then
-    note "KNOWN FAULT tiled: sway tiles the main window (it is not of a fixed size); floated" \
-      "by hand for the checks after this"
-    sway "[con_id=$VM_WIN] floating enable"
-    sleep 0.3
-  else
+  VM_LOG=$VM_ERR
+  [ "$(window_field "$VM_WIN" 3)" = 1 ] ||
     bad "sway tiles the main window (at $(geometry "$VM_WIN")): it does not say it is of a" \
       "fixed size"
-  fi
-}
-
-# expect_exit CODE WHAT: as lib.sh's. With the known fault exit-hang, a program that has torn
-# down its Wayland display (xdg_wm_base destroyed: its message loop is over) and still runs is
-# Qt hanging in that teardown; its exit code cannot be seen then, which is reported.
-eval "lib_$(declare -f expect_exit)"
-expect_exit() {
-  if [[ $KNOWN_FAULTS == *" exit-hang "* ]] && ! poll 100 has_ended "$VM_PID" &&
-    grep -q -- '-> xdg_wm_base@[0-9]*\.destroy()' "$VM_ERR"; then
-    note "KNOWN FAULT exit-hang: $2: Qt hangs tearing down its Wayland display; the exit" \
-      "code (expected $1) cannot be seen this time"
-    kill -KILL "$VM_PID" 2>/dev/null
-    wait "$VM_PID" 2>/dev/null
-    return
-  fi
-  lib_expect_exit "$@"
 }
 
 # drop_files FILE...: drags FILE... from a drag source on Qt's Wayland platform onto the main
@@ -226,11 +188,6 @@ drop_files() {
 
 # --- what the program told the compositor (WAYLAND_DEBUG in VM_ERR) ------------------------
 
-# toplevel_of TITLE: the xdg_toplevel object the program titled TITLE, e.g. "xdg_toplevel@28".
-toplevel_of() {
-  sed -n "s/.*-> \(xdg_toplevel@[0-9]*\)\.set_title(\"$1\").*/\1/p" "$VM_ERR" | tail -1
-}
-
 # unanswered FROM_LINE: the configure serials (of any xdg_surface) sent to the program after
 # line FROM_LINE of its log and not acknowledged, and the pings not answered.
 unanswered() {
@@ -249,25 +206,11 @@ unanswered() {
 # where BEHIND (a screenshot of that square taken before the window opened) must show through.
 # Wayland has no window shapes: what is outside is the program's own transparency.
 expect_shaped() {
-  local shot=$E2E_TMP/shape.png inside=$E2E_TMP/inside.png outside=$E2E_TMP/outside.png
-  local painted wrong
+  local shot=$E2E_TMP/shape.png painted wrong
   park_pointer
   sleep 0.2
   shoot "$2" "$3" 200 200 "$shot" || die "$4: no screenshot"
-  convert -size 200x200 xc:black -fx '
-    px = i + 0.5; py = j + 0.5;
-    cx = px < 100 ? 10 : 190; cy = py < 100 ? 10 : 190;
-    (i >= 10 && i < 190) || (j >= 10 && j < 190) || (px - cx)^2 + (py - cy)^2 <= 100' \
-    "PNG24:$inside"
-  convert "$inside" -negate "PNG24:$outside"
-  convert "$SKIN" "PNG24:$E2E_TMP/skin.png"
-  # count A B MASK: pixels where A and B differ and MASK is white.
-  count() {
-    convert "$1" "$2" -compose difference -composite -threshold 0 -colorspace gray \
-      "$3" -compose multiply -composite -format "%[fx:round(mean * w * h)]" info:
-  }
-  painted=$(count "$shot" "$1" "$outside")
-  wrong=$(count "$shot" "$E2E_TMP/skin.png" "$inside")
+  read -r painted wrong _ <<<"$(region_report "$shot" "$1" "$SKIN" "$E2E_TMP")"
   note "$4: outside the region $painted pixels painted, inside $wrong differ from the skin"
   [ "$painted" = 0 ] || bad "$4: $painted pixels outside the region are painted (see $shot)"
   [ "$wrong" = 0 ] || bad "$4: $wrong pixels inside the region are not the skin (see $shot)"

@@ -9,8 +9,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
 [ -x "$VELMORA" ] || die "no program at $VELMORA"
 [ -x "$DRAG_SOURCE" ] || die "no drag source at $DRAG_SOURCE"
 [ -f "$SKIN" ] || die "no skin bitmap at $SKIN"
-# A Wayland test's own library (sway_lib.sh) sets E2E_COMPOSITOR and replaces the X parts.
-if [ -z "${E2E_COMPOSITOR-}" ]; then
+# Under tests/e2e/with-sway.sh (E2E_COMPOSITOR=sway) sway_lib.sh, sourced at the end, replaces
+# the X parts.
+if [ "${E2E_COMPOSITOR-}" != sway ]; then
   [ -n "${DISPLAY-}" ] || die "DISPLAY is not set: run the tests under scripts/with-display.sh"
   for tool in xdotool xwininfo xprop xdpyinfo import compare convert identify md5sum timeout; do
     command -v "$tool" >/dev/null || die "$tool is missing (scripts/packages-test.txt)"
@@ -29,6 +30,7 @@ CLOSE_X=185
 CLOSE_Y=12
 
 has_window_manager() { wmctrl -m >/dev/null 2>&1; }
+window_manager_name() { wmctrl -m | sed -n 's/^Name: //p'; }
 
 # find_window PID TITLE_REGEX: the first viewable window of PID with that title, within 20 s.
 find_window() {
@@ -236,3 +238,26 @@ answer_dialog() {
   wait_dialog_gone "$what"
 }
 
+# close_during_batch WHAT: a click on the close box while the batch of `sources` (JPEGs of
+# 5120 x 2880, make_photos) runs ends the program with 1, but only once every output (800 x 450)
+# is written; batch_running tells whether it still runs.
+close_during_batch() {
+  local s out ended_early=""
+  click_window "$VM_WIN" "$CLOSE_X" "$CLOSE_Y"
+  batch_running || bad "$1: the batch was over before the click"
+  has_ended "$VM_PID" && bad "$1: the program ended at once, with its batch under way"
+  while ! has_ended "$VM_PID" && batch_running; do sleep 0.05; done
+  poll 200 has_ended "$VM_PID"
+  for s in "${sources[@]}"; do
+    out="${s%.jpg}_resized.jpg"
+    [ -e "$out" ] || ended_early+=" $(basename "$out")"
+  done
+  [ -z "$ended_early" ] || bad "$1: the program ended before writing$ended_early"
+  for s in "${sources[@]}"; do expect_image "${s%.jpg}_resized.jpg" "JPEG 800x450" "$1"; done
+  expect_exit 1 "$1: close box during the batch"
+}
+
+if [ "${E2E_COMPOSITOR-}" = sway ]; then
+  # shellcheck source=tests/e2e/sway_lib.sh
+  source "$(dirname "${BASH_SOURCE[0]}")/sway_lib.sh"
+fi

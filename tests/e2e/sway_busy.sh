@@ -5,21 +5,16 @@
 # asked during the batch), the cursor over the window is another than the idle one and the idle
 # one again after, the window shows its skin after; a click on the close box during a batch ends
 # the program with 1, but only once every output is written.
-# shellcheck source=tests/e2e/sway_lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/sway_lib.sh"
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+[ "${E2E_COMPOSITOR-}" = sway ] || die "run this test under tests/e2e/with-sway.sh"
 
-# Forty pictures of 5120 x 2880 full of detail: some seconds of work, so that every check
-# below happens while the batch still runs. One is made; the others are links to it.
+# Forty large pictures (make_photos): every check below happens while the batch still runs.
 COUNT=40
 dir="$E2E_TMP/photos"
 mkdir -p "$dir"
-convert -size 5120x2880 xc:gray +noise Random -quality 90 "$dir/photo1.jpg" ||
-  die "could not make the pictures"
-sources=("$dir/photo1.jpg")
-for ((i = 2; i <= COUNT; i++)); do
-  ln "$dir/photo1.jpg" "$dir/photo$i.jpg" || die "could not link photo$i.jpg"
-  sources+=("$dir/photo$i.jpg")
-done
+sources=()
+make_photos "$dir" "$COUNT"
 last_output="$dir/photo${COUNT}_resized.jpg"
 batch_running() { [ ! -e "$last_output" ]; }
 
@@ -61,29 +56,14 @@ same_picture "$E2E_TMP/cursor.busy.png" "$E2E_TMP/cursor.idle.png" &&
 wait_file "$last_output" || bad "drop 1: the batch did not end within 30 s"
 poll 50 is_idle_cursor "$E2E_TMP/cursor.idle.png" ||
   bad "drop 1: the cursor after the batch is not the idle one (see $E2E_TMP/cursor.now.png)"
-read -r -a g <<<"$(geometry "$VM_WIN")"
-[ ${#g[@]} -eq 4 ] || die "drop 1: the main window is gone"
-park_pointer
-poll 50 shows_skin "${g[0]}" "${g[1]}" ||
-  bad "drop 1: after the batch, $LAST_DIFF pixels of the window are not the skin (see $LAST_SHOT)"
+expect_skin "drop 1: after the batch"
 
 note "drop 2: the close box clicked while the batch runs"
 rm -f "$dir"/*_resized.jpg
 drop_files "${sources[@]}"
 wait_dialog "drop 2"
 answer_dialog "drop 2" Return
-click_window "$VM_WIN" "$CLOSE_X" "$CLOSE_Y"
-batch_running || bad "drop 2: the batch was over before the click"
-has_ended "$VM_PID" && bad "drop 2: the program ended at once, with its batch under way"
-while ! has_ended "$VM_PID" && ! [ -e "$last_output" ]; do sleep 0.05; done
-poll 200 has_ended "$VM_PID"
-ended_early=""
-for s in "${sources[@]}"; do
-  [ -e "${s%.jpg}_resized.jpg" ] || ended_early+=" $(basename "${s%.jpg}_resized.jpg")"
-done
-[ -z "$ended_early" ] || bad "drop 2: the program ended before writing$ended_early"
-for s in "${sources[@]}"; do expect_image "${s%.jpg}_resized.jpg" "JPEG 800x450" "drop 2"; done
-expect_exit 1 "close box during the batch"
+close_during_batch "drop 2"
 
 stop_drag_source
 finish

@@ -1,6 +1,7 @@
 # shellcheck shell=bash
-# The end-to-end library (lib.sh) on sway instead of an X display: sourced by the sway tests,
-# which run under tests/e2e/with-sway.sh and are called as the others are
+# The end-to-end library (lib.sh) on sway instead of an X display: sourced at the end of lib.sh
+# when the test runs under tests/e2e/with-sway.sh (E2E_COMPOSITOR=sway), so that the same tests
+# run there, called as the others are
 #   bash TEST.sh VELMORA DRAG_SOURCE SKIN_BMP [OPTIONS...]
 # Windows are sway's containers (their con_id), found and measured through its IPC; the pointer
 # is the seat's virtual one (wl_pointer_device.py), keys come from wtype, screenshots from grim.
@@ -8,9 +9,6 @@
 # (WAYLAND_DEBUG) to VM_ERR (VM_LOG for wayland_checks.sh), so that the tests can read what it
 # told the compositor.
 # shellcheck disable=SC2034  # settings here are read by the tests that source this file
-E2E_COMPOSITOR=sway
-# shellcheck source=tests/e2e/lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # shellcheck source=tests/e2e/skin_region.sh
 source "$(dirname "${BASH_SOURCE[0]}")/skin_region.sh"
 # shellcheck source=tests/e2e/wayland_checks.sh
@@ -83,6 +81,7 @@ geometry() { windows | awk -v id="$1" '$1 == id { print $6, $7, $8, $9 }'; }
 title_bar() { windows | awk -v id="$1" '$1 == id { print $10, $11, $12, $13 }'; }
 
 has_window_manager() { true; }
+window_manager_name() { echo sway; }
 
 sway() { swaymsg "$@" >/dev/null; }
 
@@ -154,6 +153,13 @@ answer_dialog() {
   shift
   keys "$@"
   wait_dialog_gone "$what"
+}
+
+# expect_skin WHAT: as lib.sh's, with the pointer (drawn into the screenshots) out of the way.
+eval "lib_$(declare -f expect_skin)"
+expect_skin() {
+  park_pointer
+  lib_expect_skin "$@"
 }
 
 # start_velmora ARGS...: as lib.sh's, then the main window must float at its own size, not be

@@ -5,7 +5,8 @@
 #
 #   tests/e2e/with-sway.sh CMD [ARG...]
 #
-# The command gets WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK (the IPC socket: window
+# The command gets E2E_COMPOSITOR=sway (the end-to-end tests' lib.sh then drives sway:
+# sway_lib.sh), WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK (the IPC socket: window
 # geometry, `kill` for the compositor's close), and SWAY_POINTER_IN and SWAY_POINTER_OUT, the
 # pipes of the seat's virtual pointer (wl_pointer_device.py: "move X Y", "press", "release",
 # each answered "ok"). Keys come from wtype's virtual keyboard.
@@ -73,7 +74,7 @@ if [ -z "$SWAYSOCK" ] || [ -z "$socket" ]; then
 fi
 # Sway names its socket itself; the clients are told that name.
 WAYLAND_DISPLAY=$(basename "$socket")
-export WAYLAND_DISPLAY SWAYSOCK
+export WAYLAND_DISPLAY SWAYSOCK E2E_COMPOSITOR=sway
 export SWAY_POINTER_IN=$run/pointer.in SWAY_POINTER_OUT=$run/pointer.out
 mkfifo "$SWAY_POINTER_IN" "$SWAY_POINTER_OUT"
 python3 "$(dirname "${BASH_SOURCE[0]}")/wl_pointer_device.py" "$SWAY_POINTER_IN" \

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The New Size dialog on sway, after a drop from a drag source on Qt's Wayland platform: it
 # takes the focus, is floating, transient for the main window (xdg_toplevel.set_parent) and
-# over it, and its own caption (sway draws none) shows the whole title and a close button only.
+# over it, and its own caption (sway draws none) shows the whole title and a close button only,
+# and moves it.
 # The drops and their outputs are drop.sh's, run on sway too.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -29,6 +30,13 @@ note "dialog at ${d[*]} (x y w h), border $(window_field "$DLG_WIN" 5), main win
 park_pointer
 shoot "${d[@]}" "$E2E_TMP/dialog.png" || die "no screenshot of the dialog"
 check_caption "$E2E_TMP/dialog.png" 0 0 "${d[2]}" "the dialog"
+# Its caption moves it (sway's move, asked for by a press on the title).
+want="$((d[0] + 150)) $((d[1] + 100)) ${d[2]} ${d[3]}"
+drag_from $((d[0] + d[2] / 2)) $((d[1] + 10)) 150 100
+dialog_at() { [ "$(geometry "$DLG_WIN")" = "$want" ]; }
+poll 50 dialog_at ||
+  bad "dragging the dialog's caption by (150, 100): dialog at '$(geometry "$DLG_WIN")'," \
+    "expected $want"
 answer_dialog "the dialog" Escape
 sleep 0.5
 [ "$(listing "$dir")" = "$originals" ] || bad "Escape changed the folder"

@@ -238,11 +238,16 @@ answer_dialog() {
   wait_dialog_gone "$what"
 }
 
-# close_during_batch WHAT: a click on the close box while the batch of `sources` (JPEGs of
-# 5120 x 2880, make_photos) runs ends the program with 1, but only once every output (800 x 450)
-# is written; batch_running tells whether it still runs.
+# close_during_batch WHAT: `sources` (JPEGs of 5120 x 2880, make_photos) dropped, any earlier
+# outputs removed first, and the dialog answered with Enter; a click on the close box while
+# the batch runs ends the program with 1, but only once every output (800 x 450) is written.
+# batch_running tells whether it still runs.
 close_during_batch() {
   local s out ended_early=""
+  for s in "${sources[@]}"; do rm -f "${s%.jpg}_resized.jpg"; done
+  drop_files "${sources[@]}"
+  wait_dialog "$1"
+  answer_dialog "$1" Return
   click_window "$VM_WIN" "$CLOSE_X" "$CLOSE_Y"
   batch_running || bad "$1: the batch was over before the click"
   has_ended "$VM_PID" && bad "$1: the program ended at once, with its batch under way"

@@ -59,10 +59,6 @@ poll 50 is_idle_cursor "$E2E_TMP/cursor.idle.png" ||
 expect_skin "drop 1: after the batch"
 
 note "drop 2: the close box clicked while the batch runs"
-rm -f "$dir"/*_resized.jpg
-drop_files "${sources[@]}"
-wait_dialog "drop 2"
-answer_dialog "drop 2" Return
 close_during_batch "drop 2"
 
 stop_drag_source

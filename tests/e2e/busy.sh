@@ -12,14 +12,8 @@ has_window_manager || die "this test needs a window manager on $DISPLAY"
 PROBE=${E2E_ARGS[0]-}
 [ -x "$PROBE" ] || die "no X probe given (velmora_x_probe)"
 
-# Forty large pictures (make_photos): every check below happens while the batch still runs.
-COUNT=40
-dir="$E2E_TMP/photos"
-mkdir -p "$dir"
-sources=()
-make_photos "$dir" "$COUNT"
-last_output="$dir/photo${COUNT}_resized.jpg"
-batch_running() { [ ! -e "$last_output" ]; }
+# Forty large pictures: every check below happens while the batch still runs.
+photo_batch 40
 
 cursor_name() { "$PROBE" cursor; }
 is_cursor() { [ "$(cursor_name)" = "$1" ]; }

@@ -238,10 +238,20 @@ answer_dialog() {
   wait_dialog_gone "$what"
 }
 
+# photo_batch COUNT: COUNT large pictures (make_photos) in $E2E_TMP/photos: sets `sources` and
+# `last_output`, the batch's last output; batch_running is true until that is written.
+photo_batch() {
+  local dir="$E2E_TMP/photos"
+  mkdir -p "$dir"
+  sources=()
+  make_photos "$dir" "$1"
+  last_output="$dir/photo${1}_resized.jpg"
+}
+batch_running() { [ ! -e "$last_output" ]; }
+
 # close_during_batch WHAT: `sources` (JPEGs of 5120 x 2880, make_photos) dropped, any earlier
 # outputs removed first, and the dialog answered with Enter; a click on the close box while
 # the batch runs ends the program with 1, but only once every output (800 x 450) is written.
-# batch_running tells whether it still runs.
 close_during_batch() {
   local s out ended_early=""
   for s in "${sources[@]}"; do rm -f "${s%.jpg}_resized.jpg"; done

@@ -9,14 +9,8 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 [ "${E2E_COMPOSITOR-}" = sway ] || die "run this test under tests/e2e/with-sway.sh"
 
-# Forty large pictures (make_photos): every check below happens while the batch still runs.
-COUNT=40
-dir="$E2E_TMP/photos"
-mkdir -p "$dir"
-sources=()
-make_photos "$dir" "$COUNT"
-last_output="$dir/photo${COUNT}_resized.jpg"
-batch_running() { [ ! -e "$last_output" ]; }
+# Forty large pictures: every check below happens while the batch still runs.
+photo_batch 40
 
 # cursor_shot FILE: the pointer put at the window's centre, the 48 x 48 pixels around it.
 cursor_shot() {

@@ -26,16 +26,11 @@ unset DISPLAY QT_SCALE_FACTOR
 [ -f /usr/share/icons/Adwaita/cursors/watch ] ||
   die "the Adwaita cursor theme is missing (adwaita-icon-theme, scripts/packages-test.txt)"
 export XCURSOR_THEME=Adwaita
-# Under the sanitizers (scripts/test-sanitize.sh) only: no EGL. Qt loads Mesa's EGL at start,
-# which the program never draws with, and the driver leaves a block that LeakSanitizer cannot
-# name (nor be told to pass over), the driver being unloaded by the end.
-no_egl=""
-[ -z "${ASAN_OPTIONS-}" ] || no_egl="QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none"
+
 # The program with its Wayland traffic logged; exec keeps the pid the tests wait on.
 VELMORA_BINARY=$VELMORA
 VELMORA=$E2E_TMP/velmora-logged
-printf '#!/bin/sh\nWAYLAND_DEBUG=client %s exec "%s" "$@"\n' "$no_egl" "$VELMORA_BINARY" \
-  >"$VELMORA"
+printf '#!/bin/sh\nWAYLAND_DEBUG=client exec "%s" "$@"\n' "$VELMORA_BINARY" >"$VELMORA"
 chmod +x "$VELMORA"
 
 # windows: one line per window sway manages:

@@ -126,3 +126,16 @@ expect_image() {
 
 # listing DIR: names and checksums of everything in DIR, to tell whether anything changed.
 listing() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 -r md5sum); }
+
+# make_photos DIR COUNT [NAME]: COUNT pictures DIR/NAME1.jpg ... (NAME "photo") of 5120 x 2880
+# full of detail, appended to `sources`: some seconds of work, so that checks made during a
+# batch of them happen while it still runs. One is made; the others are links to it.
+make_photos() {
+  local dir=$1 count=$2 name=${3:-photo} i
+  convert -size 5120x2880 xc:gray +noise Random -quality 90 "$dir/${name}1.jpg" ||
+    die "could not make the pictures"
+  for ((i = 1; i <= count; i++)); do
+    [ "$i" -eq 1 ] || ln "$dir/${name}1.jpg" "$dir/$name$i.jpg" || die "could not link $name$i.jpg"
+    sources+=("$dir/$name$i.jpg")
+  done
+}

@@ -12,20 +12,8 @@ has_window_manager || die "this test needs a window manager on $DISPLAY"
 PROBE=${E2E_ARGS[0]-}
 [ -x "$PROBE" ] || die "no X probe given (velmora_x_probe)"
 
-# Forty pictures of 5120 x 2880 full of detail: some seconds of work, so that every check
-# below happens while the batch still runs. One is made; the others are links to it.
-COUNT=40
-dir="$E2E_TMP/photos"
-mkdir -p "$dir"
-convert -size 5120x2880 xc:gray +noise Random -quality 90 "$dir/photo1.jpg" ||
-  die "could not make the pictures"
-sources=("$dir/photo1.jpg")
-for ((i = 2; i <= COUNT; i++)); do
-  ln "$dir/photo1.jpg" "$dir/photo$i.jpg" || die "could not link photo$i.jpg"
-  sources+=("$dir/photo$i.jpg")
-done
-last_output="$dir/photo${COUNT}_resized.jpg"
-batch_running() { [ ! -e "$last_output" ]; }
+# Forty large pictures: every check below happens while the batch still runs.
+photo_batch 40
 
 cursor_name() { "$PROBE" cursor; }
 is_cursor() { [ "$(cursor_name)" = "$1" ]; }
@@ -88,23 +76,7 @@ poll 50 is_cursor "$arrow" || bad "drop 1: the cursor after the batch is '$(curs
 expect_skin "drop 1: after the batch"
 
 note "drop 2: the close box clicked while the batch runs"
-rm -f "$dir"/*_resized.jpg
-drop_files "${sources[@]}"
-wait_dialog "drop 2"
-answer_dialog "drop 2" Return
-click_window "$VM_WIN" "$CLOSE_X" "$CLOSE_Y"
-batch_running || bad "drop 2: the batch was over before the click"
-has_ended "$VM_PID" && bad "drop 2: the program ended at once, with its batch under way"
-ended_early=""
-while ! has_ended "$VM_PID" && ! [ -e "$last_output" ]; do sleep 0.05; done
-poll 200 has_ended "$VM_PID"
-for s in "${sources[@]}"; do
-  out="${s%.jpg}_resized.jpg"
-  [ -e "$out" ] || ended_early+=" $(basename "$out")"
-done
-[ -z "$ended_early" ] || bad "drop 2: the program ended before writing$ended_early"
-for s in "${sources[@]}"; do expect_image "${s%.jpg}_resized.jpg" "JPEG 800x450" "drop 2"; done
-expect_exit 1 "close box during the batch"
+close_during_batch "drop 2"
 
 stop_drag_source
 finish

@@ -6,17 +6,21 @@
 # shellcheck source=tests/e2e/base.sh
 source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
 
-[ -n "${DISPLAY-}" ] || die "DISPLAY is not set: run the tests under scripts/with-display.sh"
-for tool in xdotool xwininfo xprop xdpyinfo import compare convert identify md5sum timeout; do
-  command -v "$tool" >/dev/null || die "$tool is missing (scripts/packages-test.txt)"
-done
 [ -x "$VELMORA" ] || die "no program at $VELMORA"
 [ -x "$DRAG_SOURCE" ] || die "no drag source at $DRAG_SOURCE"
 [ -f "$SKIN" ] || die "no skin bitmap at $SKIN"
-screen=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')
-[ "$screen" = "1024x768" ] || die "the screen of $DISPLAY is '$screen', the tests need 1024x768"
-# What a user's session would have; Qt then picks the X server.
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# Under tests/e2e/with-sway.sh (E2E_COMPOSITOR=sway) sway_lib.sh, sourced at the end, replaces
+# the X parts.
+if [ "${E2E_COMPOSITOR-}" != sway ]; then
+  [ -n "${DISPLAY-}" ] || die "DISPLAY is not set: run the tests under scripts/with-display.sh"
+  for tool in xdotool xwininfo xprop xdpyinfo import compare convert identify md5sum timeout; do
+    command -v "$tool" >/dev/null || die "$tool is missing (scripts/packages-test.txt)"
+  done
+  screen=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')
+  [ "$screen" = "1024x768" ] || die "the screen of $DISPLAY is '$screen', the tests need 1024x768"
+  # What a user's session would have; Qt then picks the X server.
+  unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+fi
 
 # The window's place on a 1024x768 screen: the 200 x 200 rectangle centred.
 HOME_X=412
@@ -26,6 +30,7 @@ CLOSE_X=185
 CLOSE_Y=12
 
 has_window_manager() { wmctrl -m >/dev/null 2>&1; }
+window_manager_name() { wmctrl -m | sed -n 's/^Name: //p'; }
 
 # find_window PID TITLE_REGEX: the first viewable window of PID with that title, within 20 s.
 find_window() {
@@ -233,3 +238,41 @@ answer_dialog() {
   wait_dialog_gone "$what"
 }
 
+# photo_batch COUNT: COUNT large pictures (make_photos) in $E2E_TMP/photos: sets `sources` and
+# `last_output`, the batch's last output; batch_running is true until that is written.
+photo_batch() {
+  local dir="$E2E_TMP/photos"
+  mkdir -p "$dir"
+  sources=()
+  make_photos "$dir" "$1"
+  last_output="$dir/photo${1}_resized.jpg"
+}
+batch_running() { [ ! -e "$last_output" ]; }
+
+# close_during_batch WHAT: `sources` (JPEGs of 5120 x 2880, make_photos) dropped, any earlier
+# outputs removed first, and the dialog answered with Enter; a click on the close box while
+# the batch runs ends the program with 1, but only once every output (800 x 450) is written.
+close_during_batch() {
+  local s out ended_early=""
+  for s in "${sources[@]}"; do rm -f "${s%.jpg}_resized.jpg"; done
+  drop_files "${sources[@]}"
+  wait_dialog "$1"
+  answer_dialog "$1" Return
+  click_window "$VM_WIN" "$CLOSE_X" "$CLOSE_Y"
+  batch_running || bad "$1: the batch was over before the click"
+  has_ended "$VM_PID" && bad "$1: the program ended at once, with its batch under way"
+  while ! has_ended "$VM_PID" && batch_running; do sleep 0.05; done
+  poll 200 has_ended "$VM_PID"
+  for s in "${sources[@]}"; do
+    out="${s%.jpg}_resized.jpg"
+    [ -e "$out" ] || ended_early+=" $(basename "$out")"
+  done
+  [ -z "$ended_early" ] || bad "$1: the program ended before writing$ended_early"
+  for s in "${sources[@]}"; do expect_image "${s%.jpg}_resized.jpg" "JPEG 800x450" "$1"; done
+  expect_exit 1 "$1: close box during the batch"
+}
+
+if [ "${E2E_COMPOSITOR-}" = sway ]; then
+  # shellcheck source=tests/e2e/sway_lib.sh
+  source "$(dirname "${BASH_SOURCE[0]}")/sway_lib.sh"
+fi

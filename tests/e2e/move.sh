@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pressing anywhere outside the close hot spot and dragging moves the window with the pointer,
-# the hot spot's very neighbours included. Run with a window manager (its move) and with
-# --bare on a server without one (the program moves the window itself).
+# the hot spot's very neighbours included. Run with a window manager (its move), with --bare on
+# a server without one (the program moves the window itself), and on sway (sway_lib.sh).
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -10,7 +10,7 @@ if [ "${E2E_ARGS[0]-}" = "--bare" ]; then
   mode="without a window manager"
 else
   has_window_manager || die "no window manager on $DISPLAY (use --bare for that case)"
-  mode="with $(wmctrl -m | sed -n 's/^Name: //p')"
+  mode="with $(window_manager_name)"
 fi
 
 # press at (x, y) in window coordinates, then drag by (dx, dy); the moves add up, and stay

@@ -14,10 +14,10 @@ compositor_start() {
   command -v mutter >/dev/null || skip "mutter is not installed, so it cannot start here"
   local tool
   for tool in dbus-daemon pipewire wireplumber /usr/bin/python3; do
-    command -v "$tool" >/dev/null || die "$tool is missing (see scripts/packages.txt)"
+    command -v "$tool" >/dev/null || die "$tool is missing (scripts/packages-test.txt)"
   done
   /usr/bin/python3 -c 'import dbus, gi; gi.require_version("Gst", "1.0")' 2>/dev/null ||
-    die "python3-dbus or GStreamer's introspection data is missing (see scripts/packages.txt)"
+    die "python3-dbus or GStreamer's introspection data is missing (scripts/packages-test.txt)"
 
   # Everything private: the runtime folder (sockets), the bus, settings and state.
   export XDG_RUNTIME_DIR=$E2E_TMP/runtime XDG_CONFIG_HOME=$E2E_TMP/config

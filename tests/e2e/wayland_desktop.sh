@@ -70,11 +70,8 @@ check_batch() {
     wanted+=("$want")
   done
   # Large pictures behind them, so that the batch lasts the seconds the checks take.
-  convert -size 5120x2880 xc:gray +noise Random -quality 90 "$dir/large1.jpg" ||
-    die "could not make the large pictures"
+  make_photos "$dir" 16 large
   for ((i = 1; i <= 16; i++)); do
-    [ "$i" -eq 1 ] || ln "$dir/large1.jpg" "$dir/large$i.jpg"
-    sources+=("$dir/large$i.jpg")
     outputs+=("$dir/large${i}_resized.jpg")
     wanted+=("JPEG 640x360")
   done

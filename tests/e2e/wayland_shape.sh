@@ -47,14 +47,18 @@ shoot before || die "no screenshot of the bare desktop"
 
 QT_QPA_PLATFORM=wayland "$velmora" 2>"$work/velmora.log" &
 E2E_PIDS+=($!)
-sleep 1
-shoot after || die "no screenshot with the window (see $work/velmora.log)"
-[ -z "${VELMORA_WAYLAND_SHOT-}" ] || cp "$work/after.png" "$VELMORA_WAYLAND_SHOT"
 
-# Where the window is: the compositor places it, so find what changed.
-box=$(convert "$work/before.png" "$work/after.png" -compose difference -composite \
-  -threshold 0 -format "%@" info:)
-[ "${box%%+*}" = "200x200" ] || die "the window's changes cover $box, not 200 x 200"
+# Where the window is: the compositor places it, so find what changed. Weston's shell animates
+# a window in: on a busy machine two screenshots can match mid-way, so look until it settles.
+window_box() {
+  shoot after || return 1
+  box=$(convert "$work/before.png" "$work/after.png" -compose difference -composite \
+    -threshold 0 -format "%@" info:)
+  [ "${box%%+*}" = "200x200" ]
+}
+poll 20 window_box || die "the window's changes cover ${box-nothing}, not 200 x 200" \
+  "(see $work/after.png, $work/velmora.log)"
+[ -z "${VELMORA_WAYLAND_SHOT-}" ] || cp "$work/after.png" "$VELMORA_WAYLAND_SHOT"
 convert "$work/after.png" -crop "$box" +repage "PNG24:$work/window.png"
 convert "$work/before.png" -crop "$box" +repage "PNG24:$work/behind.png"
 read -r painted_outside wrong_inside outside_total < <(

@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QString>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,6 +17,18 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win32/keep_alive_wait.h"
 #include "platform/win32/win32.h"
+
+// The sanitizer build's leak check, asked for by hand where the process ends without exit().
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define VELMORA_LEAK_CHECK 1
+#endif
+#endif
+#ifdef VELMORA_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -78,6 +91,21 @@ bool PrepareDisplay() {
   return usable;
 }
 
+// Qt 6.4's Wayland platform can hang tearing itself down: ~QWaylandDisplay waits for its event
+// thread, which may sit in wl_display_read_events for ever. By the time WinMain returns its
+// windows are destroyed and nothing is left to tell the compositor (the connection closing
+// ends whatever remains), so there the process ends with WinMain's status, output flushed,
+// without destroying the application.
+[[noreturn]] void EndWithoutQtTeardown(int status) {
+  std::fflush(nullptr);
+#ifdef VELMORA_LEAK_CHECK
+  // LeakSanitizer's own check runs from exit(), which is skipped here; what Qt still holds is
+  // reachable, so only real leaks are reported (and fail the process).
+  __lsan_do_leak_check();
+#endif
+  std::_Exit(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,5 +126,9 @@ int main(int argc, char** argv) {
   GdipSetWaitFunction(&WaitKeepingWindowsAlive, &WakeKeepingWindowsAlive);
 
   static char emptyCommandLine[] = "";
-  return WinMain(GetModuleHandleA(nullptr), nullptr, emptyCommandLine, SW_SHOWDEFAULT);
+  const int status = WinMain(GetModuleHandleA(nullptr), nullptr, emptyCommandLine, SW_SHOWDEFAULT);
+  if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
+    EndWithoutQtTeardown(status);
+  }
+  return status;
 }

@@ -52,6 +52,14 @@ void ApplyStyle(Window* window) {
     }
     if (visible) widget->show();
   }
+  // Without a sizing border the user cannot resize the window: say so, so that a tiling
+  // compositor floats it at its own size instead of fitting it to a tile.
+  if (window->style & WS_THICKFRAME) {
+    widget->setMinimumSize(0, 0);
+    widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  } else {
+    widget->setFixedSize(widget->size());
+  }
   widget->setEnabled((window->style & WS_DISABLED) == 0);
 }
 

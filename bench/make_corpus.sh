@@ -9,6 +9,8 @@
 #                                     baseline, PNG 8-bit RGB, TIFF LZW 8-bit RGB, BMP 24-bit, GIF
 #   panorama.png                      20000 x 20000 8-bit RGB, the 6000 x 4000 picture mirrored
 #                                     out to a stitched panorama's size
+#   gif/NAME.gif, wallpaper.gif       GIFs of real photographs (plasma-workspace-wallpapers):
+#                                     the batch, ten 2560 x 1600 ones; one 5120 x 2880
 set -euo pipefail
 dir=${1:?corpus folder}; count=${2:-8}
 mkdir -p "$dir/batch"
@@ -53,3 +55,14 @@ for ext in jpg png tif bmp gif; do
 done
 rm -f "$ppm"
 once "$dir/panorama.png" panorama "$dir/source.png"
+
+# Plasma's photographs at 2560 x 1600 (Autumn, a painting, left out) and its 5120 x 2880 beach,
+# as ImageMagick writes GIFs of them: 256 colours, dithered. Noise-free pictures with smooth
+# skies, where a quantiser's shortcuts show.
+wallpapers=/usr/share/wallpapers
+mkdir -p "$dir/gif"
+for name in BytheWater ColdRipple ColorfulCups DarkestHour EveningGlow FallenLeaf Grey Kite \
+  OneStandsOut Path; do
+  once "$dir/gif/$name.gif" to_gif "$wallpapers/$name/contents/images/2560x1600.jpg"
+done
+once "$dir/wallpaper.gif" to_gif "$wallpapers/Volna/contents/images/5120x2880.jpg"

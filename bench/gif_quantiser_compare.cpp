@@ -43,7 +43,8 @@ bool ReadPpm(const char* path, Image& image) {
   in.get();
   if (!in || magic != "P6" || maxValue != 255) return false;
   image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-  in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+  in.read(reinterpret_cast<char*>(image.rgb.data()),
+          static_cast<std::streamsize>(image.rgb.size()));
   return static_cast<bool>(in);
 }
 
@@ -52,7 +53,8 @@ std::vector<float> Blur(const Image& image, double sigma) {
   const int radius = static_cast<int>(std::ceil(3 * sigma));
   std::vector<float> kernel(2 * radius + 1);
   double sum = 0;
-  for (int i = -radius; i <= radius; ++i) sum += kernel[i + radius] = std::exp(-i * i / (2 * sigma * sigma));
+  for (int i = -radius; i <= radius; ++i)
+    sum += kernel[i + radius] = std::exp(-i * i / (2 * sigma * sigma));
   for (float& k : kernel) k = static_cast<float>(k / sum);
   const int w = image.width, h = image.height;
   std::vector<float> across(image.rgb.size()), out(image.rgb.size());
@@ -242,7 +244,8 @@ int Sweep(int argc, char** argv) {
         cpu += runs[1].cpuMs;
         const Errors errors = ScoreCopy(target, Remapped(target.image, runs[1]));
         all.Add(errors);
-        if (perTarget) errors.Print(argv[argc - static_cast<int>(targets.size()) + static_cast<int>(t)]);
+        if (perTarget)
+          errors.Print(argv[argc - static_cast<int>(targets.size()) + static_cast<int>(t)]);
         Quantized team;
         omp_set_num_threads(4);
         if (!Quantize(target.image, speed, dithering, team)) return 1;

@@ -84,7 +84,8 @@ bool Unfilter(int type, std::uint8_t* row, const std::uint8_t* prior, std::size_
     case 0:
       return true;
     case 1:
-      for (std::size_t i = bpp; i < bytes; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);
+      for (std::size_t i = bpp; i < bytes; ++i)
+        row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);
       return true;
     case 2:
       for (std::size_t i = 0; i < bytes; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
@@ -117,7 +118,8 @@ struct IsalInflater {
     state.crc_flag = ISAL_ZLIB;
   }
   // 1 finished, 0 more wanted, -1 error
-  int Run(const std::uint8_t*& in, std::uint32_t& inLeft, std::uint8_t*& out, std::uint32_t& outLeft) {
+  int Run(const std::uint8_t*& in, std::uint32_t& inLeft, std::uint8_t*& out,
+          std::uint32_t& outLeft) {
     state.next_in = const_cast<std::uint8_t*>(in);
     state.avail_in = inLeft;
     state.next_out = out;
@@ -136,7 +138,8 @@ struct ZlibInflater {
   z_stream stream{};
   ZlibInflater() { inflateInit(&stream); }
   ~ZlibInflater() { inflateEnd(&stream); }
-  int Run(const std::uint8_t*& in, std::uint32_t& inLeft, std::uint8_t*& out, std::uint32_t& outLeft) {
+  int Run(const std::uint8_t*& in, std::uint32_t& inLeft, std::uint8_t*& out,
+          std::uint32_t& outLeft) {
     stream.next_in = const_cast<std::uint8_t*>(in);
     stream.avail_in = inLeft;
     stream.next_out = out;
@@ -218,7 +221,8 @@ double MedianMs(F&& run) {
   for (int i = 0; i < kRuns; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     if (!run()) return -1;
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   std::sort(times.begin(), times.end());
   return times[kRuns / 2];
@@ -246,11 +250,27 @@ int main(int argc, char** argv) {
     }
     WalkRows<IsalInflater>(file, isalCheck, true);
     WalkRows<ZlibInflater>(file, zlibCheck, true);
-    const double spng = MedianMs([&] { RowCheck c; Header h; return SpngRows(file, c, h); });
-    const double isal = MedianMs([&] { RowCheck c; return WalkRows<IsalInflater>(file, c, true); });
-    const double zlib = MedianMs([&] { RowCheck c; return WalkRows<ZlibInflater>(file, c, true); });
-    const double zInf = MedianMs([&] { RowCheck c; return WalkRows<ZlibInflater>(file, c, false); });
-    const double iInf = MedianMs([&] { RowCheck c; return WalkRows<IsalInflater>(file, c, false); });
+    const double spng = MedianMs([&] {
+      RowCheck c;
+      Header h;
+      return SpngRows(file, c, h);
+    });
+    const double isal = MedianMs([&] {
+      RowCheck c;
+      return WalkRows<IsalInflater>(file, c, true);
+    });
+    const double zlib = MedianMs([&] {
+      RowCheck c;
+      return WalkRows<ZlibInflater>(file, c, true);
+    });
+    const double zInf = MedianMs([&] {
+      RowCheck c;
+      return WalkRows<ZlibInflater>(file, c, false);
+    });
+    const double iInf = MedianMs([&] {
+      RowCheck c;
+      return WalkRows<IsalInflater>(file, c, false);
+    });
     const bool same = spngCheck.crc == isalCheck.crc && spngCheck.rows == isalCheck.rows &&
                       zlibCheck.crc == spngCheck.crc;
     std::string name = argv[i];

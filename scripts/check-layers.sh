@@ -5,7 +5,7 @@
 #   platform/win32/          includes nothing of the imaging layer (the process entry, which
 #                            wires the two together, excepted).
 # Inside the imaging layer each concern includes only the concerns its library links
-# (platform/gdiplus/CMakeLists.txt): threads, colour, scale and file none, decode colour,
+# (platform/gdiplus/CMakeLists.txt): threads, colour and scale none, file threads, decode colour,
 # encode file and threads, draw decode, scale and threads, objects any; the headers at the
 # layer's root are everyone's.
 # Relative includes into platform/ count as crossings too.
@@ -55,7 +55,7 @@ check_concern threads
 check_concern colour
 check_concern decode colour
 check_concern scale
-check_concern file
+check_concern file threads
 check_concern encode file threads
 check_concern draw decode scale threads
 

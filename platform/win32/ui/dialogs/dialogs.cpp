@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/win32/resource_table.h"
-#include "platform/win32/ui/dialog_builder.h"
+#include "platform/win32/ui/dialogs/dialog_builder.h"
 #include "platform/win32/ui/message_queue.h"
 #include "platform/win32/ui/resources.h"
 #include "platform/win32/ui/window_state.h"

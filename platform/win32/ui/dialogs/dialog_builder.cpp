@@ -1,4 +1,4 @@
-#include "platform/win32/ui/dialog_builder.h"
+#include "platform/win32/ui/dialogs/dialog_builder.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/win32/ui/dialog_caption.h"
-#include "platform/win32/ui/dialog_units.h"
+#include "platform/win32/ui/dialogs/dialog_caption.h"
+#include "platform/win32/ui/dialogs/dialog_units.h"
 #include "platform/win32/ui/window_state.h"
 
 namespace win32::ui {

@@ -1,4 +1,4 @@
-#include "platform/win32/ui/dialog_caption.h"
+#include "platform/win32/ui/dialogs/dialog_caption.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

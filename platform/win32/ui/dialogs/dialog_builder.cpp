@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "platform/win32/ui/dialogs/dialog_caption.h"
+#include "platform/win32/ui/dialogs/dialog_frame.h"
 #include "platform/win32/ui/dialogs/dialog_units.h"
 #include "platform/win32/ui/window_state.h"
 
@@ -196,7 +197,7 @@ HWND BuildDialog(const DialogTemplate& dialog, DLGPROC proc, HWND* firstTabStop)
   window->ownedWidget = std::move(widget);
 
   const bool ownCaption = (dialog.style & WS_CAPTION) && DialogCaption::Wanted();
-  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+  Qt::WindowFlags flags = DialogWindowType() | Qt::CustomizeWindowHint;
   if ((dialog.style & WS_CAPTION) && !ownCaption) {
     flags |= Qt::WindowTitleHint;
     if (dialog.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;

@@ -3,13 +3,34 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWindow>
+#include <cmath>
+
+#include "platform/win32/ui/wayland/compositor_protocols.h"
 
 namespace win32::ui {
 namespace {
 
-// Room around the title and the close button, in pixels.
-constexpr int kPadding = 6;
+// Room above and below the title, in pixels: GNOME's dialog title bar is some 36 high.
+constexpr int kPadding = 10;
+// The close button: its round hover area and the cross in it, in pixels.
+constexpr int kCloseButtonSide = 24;
+constexpr qreal kCrossHalf = 4.0;
+
+// GNOME's (Adwaita's) title bar, active and inactive.
+struct CaptionColours {
+  QColor background, separator, title, highlight;
+};
+const CaptionColours kActive{QColor(0xe0, 0xdd, 0xd9), QColor(0xbf, 0xb8, 0xb1),
+                             QColor(0x2e, 0x34, 0x36), QColor(0xf9, 0xf8, 0xf8)};
+const CaptionColours kInactive{QColor(0xf6, 0xf5, 0xf4), QColor(0xd5, 0xd0, 0xcc),
+                               QColor(0x92, 0x95, 0x95), QColor(0xfc, 0xfc, 0xfc)};
+const QColor kHover(0x2e, 0x34, 0x36, 0x1e);
+const QColor kPressed(0x2e, 0x34, 0x36, 0x3c);
+// The window's edge, as GNOME outlines its windows.
+const QColor kEdgeActive(0, 0, 0, 0x5a);
+const QColor kEdgeInactive(0, 0, 0, 0x3a);
 
 std::optional<bool> wantedForTesting;
 
@@ -19,11 +40,48 @@ QFont TitleFont(const QFont& font) {
   return title;
 }
 
+// A line one device pixel wide (at least), so that it stays sharp at any scale.
+qreal HairlineWidth(const QPaintDevice* device) {
+  return std::max<qreal>(1.0, std::floor(device->devicePixelRatioF())) /
+         device->devicePixelRatioF();
+}
+
+// The hairline round the whole dialog; it never takes the mouse.
+class DialogEdge : public QWidget {
+ public:
+  explicit DialogEdge(QWidget* dialog) : QWidget(dialog) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(dialog->rect());
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const qreal line = HairlineWidth(this);
+    const QColor colour = isActiveWindow() ? kEdgeActive : kEdgeInactive;
+    const QRectF outer(rect());
+    painter.fillRect(QRectF(outer.left(), outer.top(), outer.width(), line), colour);
+    painter.fillRect(QRectF(outer.left(), outer.bottom() + 1 - line, outer.width(), line), colour);
+    painter.fillRect(QRectF(outer.left(), line, line, outer.height() - 2 * line), colour);
+    painter.fillRect(QRectF(outer.right() + 1 - line, line, line, outer.height() - 2 * line),
+                     colour);
+  }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+      update();
+    }
+    return QWidget::event(event);
+  }
+};
+
 }  // namespace
 
 DialogCaption::DialogCaption(QWidget* dialog) : QWidget(dialog) {
   setMouseTracking(true);
   setGeometry(0, 0, dialog->width(), HeightFor(dialog->font()));
+  (new DialogEdge(dialog))->raise();
 }
 
 int DialogCaption::HeightFor(const QFont& font) {
@@ -31,44 +89,67 @@ int DialogCaption::HeightFor(const QFont& font) {
 }
 
 bool DialogCaption::Wanted() {
-  return wantedForTesting.value_or(QGuiApplication::platformName().startsWith("wayland"));
+  if (wantedForTesting) return *wantedForTesting;
+  // Where the compositor draws decorations (xdg-decoration: KWin, sway) the dialog takes its.
+  return QGuiApplication::platformName().startsWith("wayland") &&
+         !wayland::Offers().serverSideDecorations;
 }
 
 void DialogCaption::SetWantedForTesting(std::optional<bool> wanted) { wantedForTesting = wanted; }
 
 QRect DialogCaption::CloseButtonRect() const {
-  const int side = height() - kPadding;
-  return QRect(width() - side - kPadding / 2, kPadding / 2, side, side);
+  const int side = std::min(kCloseButtonSide, height() - 4);
+  return QRect(width() - side - (height() - side) / 2, (height() - side) / 2, side, side);
+}
+
+bool DialogCaption::event(QEvent* event) {
+  // Sent on to every child of a window that becomes active or inactive.
+  if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+    update();
+  }
+  return QWidget::event(event);
 }
 
 void DialogCaption::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QPalette& colours = palette();
-  painter.fillRect(rect(), colours.color(QPalette::Mid));
-  painter.setPen(colours.color(QPalette::Dark));
-  painter.drawLine(0, height() - 1, width() - 1, height() - 1);
+  const CaptionColours& colours = isActiveWindow() ? kActive : kInactive;
+  const qreal line = HairlineWidth(this);
+  painter.fillRect(rect(), colours.background);
+  painter.fillRect(QRectF(0, 0, width(), line), colours.highlight);
+  painter.fillRect(QRectF(0, height() - line, width(), line), colours.separator);
 
   const QRect button = CloseButtonRect();
-  if (closeHovered_) painter.fillRect(button, colours.color(QPalette::Midlight));
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(colours.color(QPalette::WindowText), 1.5));
-  const int inset = button.width() / 3;
-  const QRect cross = button.adjusted(inset, inset, -inset, -inset);
-  painter.drawLine(cross.topLeft(), cross.bottomRight() + QPoint(1, 1));
-  painter.drawLine(cross.bottomLeft() + QPoint(0, 1), cross.topRight() + QPoint(1, 0));
+  if (closeHovered_ || closePressed_) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(closePressed_ && closeHovered_ ? kPressed : kHover);
+    painter.drawEllipse(QRectF(button));
+  }
+  // The cross as GNOME's window-close icon draws it: two strokes with round ends.
+  const QPointF centre = QRectF(button).center();
+  const QPen cross(colours.title, 1.6, Qt::SolidLine, Qt::RoundCap);
+  painter.setPen(cross);
+  painter.drawLine(centre + QPointF(-kCrossHalf, -kCrossHalf),
+                   centre + QPointF(kCrossHalf, kCrossHalf));
+  painter.drawLine(centre + QPointF(-kCrossHalf, kCrossHalf),
+                   centre + QPointF(kCrossHalf, -kCrossHalf));
 
-  // The title left-aligned in the room before the button; elided only if even that is short.
+  // The title centred on the whole bar, as long as it clears the button; elided only where
+  // even the room beside the button is too short.
+  painter.setPen(colours.title);
   painter.setFont(TitleFont(font()));
-  const QRect room(kPadding, 0, button.left() - 2 * kPadding, height());
+  const int side = width() - button.left();
+  const QRect room(side, 0, width() - 2 * side, height());
   const QString title =
       painter.fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, room.width());
-  painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+  painter.drawText(room, Qt::AlignCenter | Qt::TextSingleLine, title);
 }
 
 void DialogCaption::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   if (CloseButtonRect().contains(event->position().toPoint())) {
     closePressed_ = true;
+    update(CloseButtonRect());
     return;
   }
   if (QWindow* handle = window()->windowHandle()) handle->startSystemMove();
@@ -77,6 +158,7 @@ void DialogCaption::mousePressEvent(QMouseEvent* event) {
 void DialogCaption::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !closePressed_) return;
   closePressed_ = false;
+  update(CloseButtonRect());
   // The same way as the window system's close: the dialog's closeEvent says WM_CLOSE.
   if (CloseButtonRect().contains(event->position().toPoint())) window()->close();
 }

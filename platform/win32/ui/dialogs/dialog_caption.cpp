@@ -29,8 +29,8 @@ const CaptionColours kInactive{QColor(0xf6, 0xf5, 0xf4), QColor(0xd5, 0xd0, 0xcc
 const QColor kHover(0x2e, 0x34, 0x36, 0x1e);
 const QColor kPressed(0x2e, 0x34, 0x36, 0x3c);
 // The window's edge, as GNOME outlines its windows.
-const QColor kEdgeActive(0, 0, 0, 0x5a);
-const QColor kEdgeInactive(0, 0, 0, 0x3a);
+const QColor kEdgeActive(0, 0, 0, 0x40);
+const QColor kEdgeInactive(0, 0, 0, 0x2c);
 
 std::optional<bool> wantedForTesting;
 

@@ -1,12 +1,12 @@
 #include "platform/win32/ui/wayland/compositor_protocols.h"
 
+#include <qpa/qplatformnativeinterface.h>
 #include <wayland-client.h>
 
 #include <QGuiApplication>
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
-#include <qpa/qplatformnativeinterface.h>
 
 #include "gtk-shell-client-protocol.h"
 #include "xdg-dialog-v1-client-protocol.h"
@@ -82,7 +82,9 @@ Connection& Compositor() {
 }
 
 // Events for our objects are of no interest; dispatching them keeps the queue from growing.
-void DropQueuedEvents(const Connection& c) { wl_display_dispatch_queue_pending(c.display, c.queue); }
+void DropQueuedEvents(const Connection& c) {
+  wl_display_dispatch_queue_pending(c.display, c.queue);
+}
 
 }  // namespace
 

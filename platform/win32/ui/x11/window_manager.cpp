@@ -34,9 +34,8 @@ xcb_window_t WindowProperty(xcb_connection_t* connection, xcb_window_t window, x
 }
 
 QString ReadName() {
-  const auto* x11 = qGuiApp != nullptr
-                        ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                        : nullptr;
+  const auto* x11 =
+      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
   if (connection == nullptr) return {};
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
@@ -46,11 +45,11 @@ QString ReadName() {
   // A stale property names a window that is gone, or another client's: the check window
   // names itself.
   if (wm == XCB_WINDOW_NONE || WindowProperty(connection, wm, check) != wm) return {};
-  const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-      connection,
-      xcb_get_property(connection, 0, wm, Atom(connection, "_NET_WM_NAME"),
-                       Atom(connection, "UTF8_STRING"), 0, 256),
-      nullptr));
+  const Reply<xcb_get_property_reply_t> reply(
+      xcb_get_property_reply(connection,
+                             xcb_get_property(connection, 0, wm, Atom(connection, "_NET_WM_NAME"),
+                                              Atom(connection, "UTF8_STRING"), 0, 256),
+                             nullptr));
   if (reply == nullptr || reply->format != 8) return {};
   return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
                            xcb_get_property_value_length(reply.get()));

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/gdiplus/decode/decoder.h"
-#include "platform/gdiplus/decode/source_file.h"
+#include "platform/gdiplus/file/source_file.h"
 
 namespace gdiplus {
 

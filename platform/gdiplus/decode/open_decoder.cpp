@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <cstring>
 #include <utility>
 
@@ -59,10 +57,7 @@ Status OpenDecoder(const std::string& path, std::unique_ptr<Decoder>& decoder,
   SourceFile file;
   Status status = SourceFile::Open(path, file);
   if (status != Ok) return status;
-  // Of the file that was opened, not of whatever the path names by now.
-  struct stat st {};
-  if (fstat(file.fd(), &st) != 0) return FileNotFound;
-  permissions = st.st_mode & 07777;
+  permissions = file.permissions();
   return OpenDecoderForFile(std::move(file), decoder);
 }
 

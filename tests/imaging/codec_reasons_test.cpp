@@ -28,8 +28,9 @@ TEST(JpegErrors, OutOfMemoryIsKeptAndEveryOtherErrorIsTheCallersMeaning) {
     int code;
     Status expected;
   };
-  for (const Case& c : {Case{JERR_OUT_OF_MEMORY, OutOfMemory}, Case{JERR_BAD_HUFF_TABLE, GenericError},
-                        Case{JERR_FILE_WRITE, GenericError}}) {
+  for (const Case& c :
+       {Case{JERR_OUT_OF_MEMORY, OutOfMemory}, Case{JERR_BAD_HUFF_TABLE, GenericError},
+        Case{JERR_FILE_WRITE, GenericError}}) {
     jpeg_decompress_struct cinfo{};
     gdiplus::JpegErrorHandler errors{};
     gdiplus::InstallJpegErrorHandler(cinfo, errors);

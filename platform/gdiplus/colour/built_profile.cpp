@@ -26,9 +26,7 @@ cmsCIExyY XyY(const Chromaticity& c) { return {c.x, c.y, 1.0}; }
 
 TransferCurve GammaCurve(double gamma) { return {1, {gamma, 0, 0, 0, 0, 0, 0}}; }
 
-TransferCurve SrgbCurve() {
-  return {4, {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045, 0, 0}};
-}
+TransferCurve SrgbCurve() { return {4, {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045, 0, 0}}; }
 
 TransferCurve Bt709Curve() {
   return {4, {1 / 0.45, 1 / 1.099, 0.099 / 1.099, 1 / 4.5, 0.081, 0, 0}};
@@ -50,8 +48,7 @@ RgbPrimaries AdobeRgbPrimaries() {
   return {{0.640, 0.330}, {0.210, 0.710}, {0.150, 0.060}, {0.3127, 0.3290}};
 }
 
-std::vector<std::uint8_t> BuildRgbProfile(const RgbPrimaries& primaries,
-                                          const TransferCurve& curve,
+std::vector<std::uint8_t> BuildRgbProfile(const RgbPrimaries& primaries, const TransferCurve& curve,
                                           std::string_view description) {
   for (const Chromaticity& c : {primaries.red, primaries.green, primaries.blue, primaries.white}) {
     if (!OnTheDiagram(c)) return {};

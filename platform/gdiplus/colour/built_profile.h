@@ -42,8 +42,7 @@ RgbPrimaries AdobeRgbPrimaries();  // Adobe RGB (1998), D65
 // A display-class RGB profile of those primaries and that curve on all three channels, with
 // `description` as its name; empty when the description is impossible (a white or primary off
 // the chromaticity diagram, colinear primaries) or Little CMS cannot build it.
-std::vector<std::uint8_t> BuildRgbProfile(const RgbPrimaries& primaries,
-                                          const TransferCurve& curve,
+std::vector<std::uint8_t> BuildRgbProfile(const RgbPrimaries& primaries, const TransferCurve& curve,
                                           std::string_view description);
 
 }  // namespace gdiplus::colour

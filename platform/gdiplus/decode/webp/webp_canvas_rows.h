@@ -41,7 +41,7 @@ class CanvasRows {
   CanvasPlacement placement_;
   bool rgba_;
   bool stopped_ = false;
-  bool above_ = false;  // the canvas rows above the picture are delivered
+  bool above_ = false;           // the canvas rows above the picture are delivered
   std::uint32_t delivered_ = 0;  // of the picture's rows
 };
 

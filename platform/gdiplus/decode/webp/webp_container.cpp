@@ -91,7 +91,8 @@ bool TakeBitstreamChunk(const ChunkWalk& walk, const Chunk& chunk, WebpBitstream
 bool ReadFirstFrame(const SourceFile& file, const ChunkWalk& walk, const Chunk& anmf,
                     std::uint32_t& walked, WebpBitstream& picture) {
   std::uint8_t header[kAnmfHeaderBytes];
-  if (anmf.size < sizeof header || file.ReadAt(anmf.payload, header, sizeof header) != sizeof header) {
+  if (anmf.size < sizeof header ||
+      file.ReadAt(anmf.payload, header, sizeof header) != sizeof header) {
     return false;
   }
   picture.x = 2 * U24LittleEndian(header);

@@ -90,22 +90,24 @@ class WebpDecoder final : public Decoder {
 
   Status ReadHeader() {
     if (const Status status = ReadWebpLayout(file_, layout_); status != Ok) return status;
+    if (layout_.extended) {
+      const Status status = CheckSourceSize(layout_.canvasWidth, layout_.canvasHeight);
+      if (status != Ok) return status;
+    }
     WebpBitstream& picture = layout_.picture;
     std::uint8_t head[kFeatureBytes];
     const std::size_t got = file_.ReadAt(picture.imageChunk, head, sizeof head);
     WebPBitstreamFeatures features{};
     if (WebPGetFeatures(head, got, &features) != VP8_STATUS_OK) return UnknownImageFormat;
     if (!layout_.extended) {
+      const Status status = CheckSourceSize(features.width, features.height);
+      if (status != Ok) return status;
       layout_.canvasWidth = picture.width = static_cast<std::uint32_t>(features.width);
       layout_.canvasHeight = picture.height = static_cast<std::uint32_t>(features.height);
     } else if (static_cast<std::uint32_t>(features.width) != picture.width ||
                static_cast<std::uint32_t>(features.height) != picture.height) {
       // libwebp refuses a bitstream of another size than its canvas or frame says.
       return UnknownImageFormat;
-    }
-    if (const Status status = CheckSourceSize(layout_.canvasWidth, layout_.canvasHeight);
-        status != Ok) {
-      return status;
     }
     info_.width = layout_.canvasWidth;
     info_.height = layout_.canvasHeight;

@@ -8,7 +8,7 @@
 #   bench/webp_fidelity.sh [BUILD_DIR] [WORK_DIR]     (about two minutes, most of it cwebp)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../build}
+build=$(cd "${1:-$here/../build}" && pwd)
 work=${2:-$(mktemp -d)}
 mkdir -p "$work" && cd "$work"
 "$here/../scripts/install-deps.sh" "$here/packages.txt"
@@ -52,8 +52,8 @@ for kind in lossy lossless alpha animation; do
     note="bottom 4 rows: mean $($convert "$kind.copy.jpg" -gravity south -crop "x4+0+0" \
       -format '%[fx:round(255*mean)]' info:) of 255"
   elif [ "$kind" = animation ]; then
-    black=$(compare -metric PSNR "$kind.copy.jpg" \
-      <($convert -size "$size" xc:black png:-) null: 2>&1 || true)
+    $convert -size "$size" xc:black black.png
+    black=$(compare -metric PSNR "$kind.copy.jpg" black.png null: 2>&1 || true)
     note="PSNR vs the second frame (black): $black"
   fi
   printf '| %s | %s KiB | %s | %s B | %s dB | %s |\n' "$kind" \

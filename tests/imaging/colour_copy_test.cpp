@@ -142,14 +142,14 @@ void PrintTo(const DescribedCase& c, std::ostream* out) {
 const cf::PngColourChunks kGamma18Wide{
     55556, spng_chrm{0.3127, 0.3290, 0.64, 0.33, 0.21, 0.71, 0.15, 0.06}};
 void WriteGamma18Wide(const std::string& path, const cf::Picture& picture) {
-  cf::WritePngWithChunks(path, picture, kGamma18Wide);
+  cf::WritePngWithChunks(path, picture, {}, kGamma18Wide);
 }
 cf::Bytes Gamma18Wide() {
   return cf::RgbProfile({{0.640, 0.330, 1}, {0.210, 0.710, 1}, {0.150, 0.060, 1}},
                         cmsBuildGamma(nullptr, 100000.0 / 55556));
 }
 void WriteGamma18Only(const std::string& path, const cf::Picture& picture) {
-  cf::WritePngWithChunks(path, picture, {55556, std::nullopt});
+  cf::WritePngWithChunks(path, picture, {}, {55556, std::nullopt});
 }
 cf::Bytes Gamma18Srgb() {
   return cf::RgbProfile({{0.640, 0.330, 1}, {0.300, 0.600, 1}, {0.150, 0.060, 1}},
@@ -198,16 +198,17 @@ TEST_F(CopyTest, SrgbLabelsGiveTheCopyOfAnUnlabelledPicture) {
   const Labelled cases[] = {
       {"gAMA 1/2.2",
        [&](const std::string& p) {
-         cf::WritePngWithChunks(p, picture, {45455, std::nullopt});
+         cf::WritePngWithChunks(p, picture, {}, {45455, std::nullopt});
        }},
       {"gAMA 1/2.2 and sRGB's cHRM",
        [&](const std::string& p) {
          cf::WritePngWithChunks(
-             p, picture, {45455, spng_chrm{0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06}});
+             p, picture, {},
+             {45455, spng_chrm{0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06}});
        }},
   };
   const std::string plain = scratch_ / "plain.png";
-  cf::WritePngWithChunks(plain, picture, {});
+  cf::WritePngWithChunks(plain, picture, {}, {});
   const cf::Bytes plainCopy = cf::ReadFile(Resize(plain));
   for (const Labelled& c : cases) {
     const std::string labelled = scratch_ / "labelled.png";

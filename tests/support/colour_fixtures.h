@@ -213,7 +213,15 @@ inline void WriteJpeg(const std::string& path, const Picture& picture, const Byt
   WriteJpegWithExif(path, picture, icc, {});
 }
 
-inline void WritePng(const std::string& path, const Picture& picture, const Bytes& icc) {
+// What a PNG may say of its colours instead of a profile: gAMA (the encoding exponent times
+// 100000) and cHRM.
+struct PngColourChunks {
+  std::uint32_t gama = 0;  // 0: none
+  std::optional<spng_chrm> chrm;
+};
+
+inline void WritePngWithChunks(const std::string& path, const Picture& picture, const Bytes& icc,
+                               const PngColourChunks& chunks) {
   spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
   spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
   spng_ihdr ihdr{};
@@ -230,33 +238,6 @@ inline void WritePng(const std::string& path, const Picture& picture, const Byte
     iccp.profile = const_cast<char*>(reinterpret_cast<const char*>(icc.data()));
     spng_set_iccp(ctx, &iccp);
   }
-  Bytes samples = picture.samples;
-  spng_encode_image(ctx, samples.data(), samples.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-  std::size_t size = 0;
-  int error = 0;
-  auto* png = static_cast<std::uint8_t*>(spng_get_png_buffer(ctx, &size, &error));
-  if (png != nullptr) WriteFile(path, Bytes(png, png + size));
-  std::free(png);
-  spng_ctx_free(ctx);
-}
-
-// An RGB PNG whose colours are described by gAMA (the encoding exponent times 100000) and, when
-// given, cHRM instead of a profile.
-struct PngColourChunks {
-  std::uint32_t gama = 0;  // 0: none
-  std::optional<spng_chrm> chrm;
-};
-
-inline void WritePngWithChunks(const std::string& path, const Picture& picture,
-                               const PngColourChunks& chunks) {
-  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-  spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-  spng_ihdr ihdr{};
-  ihdr.width = picture.width;
-  ihdr.height = picture.height;
-  ihdr.bit_depth = 8;
-  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-  spng_set_ihdr(ctx, &ihdr);
   if (chunks.gama != 0) spng_set_gama_int(ctx, chunks.gama);
   if (chunks.chrm) {
     spng_chrm chrm = *chunks.chrm;
@@ -270,6 +251,10 @@ inline void WritePngWithChunks(const std::string& path, const Picture& picture,
   if (png != nullptr) WriteFile(path, Bytes(png, png + size));
   std::free(png);
   spng_ctx_free(ctx);
+}
+
+inline void WritePng(const std::string& path, const Picture& picture, const Bytes& icc) {
+  WritePngWithChunks(path, picture, icc, {});
 }
 
 // The two directories that mark a photo as Adobe RGB the way cameras do without a profile: the
@@ -314,15 +299,16 @@ inline Bytes CameraAdobeRgbExif(const char* interopIndex = "R03") {
   return b;
 }
 
-inline void WriteTiffWithExifIfd(const std::string& path, const Picture& picture,
+inline void WriteTiffWithExifIfd(const std::string& path, const Picture& picture, const Bytes& icc,
                                  std::uint64_t exifIfd);
 
 // An RGB TIFF without a profile whose EXIF IFD marks it as Adobe RGB: libtiff writes the picture
 // pointing at the end of the file, where the two directories are then appended.
 inline void WriteCameraAdobeRgbTiff(const std::string& path, const Picture& picture) {
-  WriteTiffWithExifIfd(path, picture, 0);
+  // Written twice: the second time pointing past the end of the first, which is as long.
+  WriteTiffWithExifIfd(path, picture, {}, 1);
   const auto end = static_cast<std::uint32_t>(ReadFile(path).size() + 1) & ~1u;  // word aligned
-  WriteTiffWithExifIfd(path, picture, end);
+  WriteTiffWithExifIfd(path, picture, {}, end);
   Bytes file = ReadFile(path);
   file.resize(end, 0);
   const Bytes ifds = CameraAdobeRgbIfds(end, "R03");
@@ -330,7 +316,9 @@ inline void WriteCameraAdobeRgbTiff(const std::string& path, const Picture& pict
   WriteFile(path, file);
 }
 
-inline void WriteTiff(const std::string& path, const Picture& picture, const Bytes& icc) {
+// `exifIfd`: where the EXIF directory will be (the caller appends it), 0 for none.
+inline void WriteTiffWithExifIfd(const std::string& path, const Picture& picture, const Bytes& icc,
+                                 std::uint64_t exifIfd) {
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   if (tif == nullptr) return;
   const int channels = Channels(picture.space);
@@ -345,6 +333,7 @@ inline void WriteTiff(const std::string& path, const Picture& picture, const Byt
   if (picture.space == Space::kCmyk) TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+  if (exifIfd != 0) TIFFSetField(tif, TIFFTAG_EXIFIFD, exifIfd);
   if (!icc.empty())
     TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(icc.size()), icc.data());
   const std::size_t rowBytes = std::size_t{picture.width} * channels;
@@ -356,25 +345,8 @@ inline void WriteTiff(const std::string& path, const Picture& picture, const Byt
   TIFFClose(tif);
 }
 
-inline void WriteTiffWithExifIfd(const std::string& path, const Picture& picture,
-                                 std::uint64_t exifIfd) {
-  TIFF* tif = TIFFOpen(path.c_str(), "w");
-  if (tif == nullptr) return;
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, picture.width);
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, picture.height);
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
-  TIFFSetField(tif, TIFFTAG_EXIFIFD, exifIfd);
-  const std::size_t rowBytes = std::size_t{picture.width} * 3;
-  Bytes row(rowBytes);
-  for (std::uint32_t y = 0; y < picture.height; ++y) {
-    std::memcpy(row.data(), &picture.samples[y * rowBytes], rowBytes);
-    TIFFWriteScanline(tif, row.data(), y, 0);
-  }
-  TIFFClose(tif);
+inline void WriteTiff(const std::string& path, const Picture& picture, const Bytes& icc) {
+  WriteTiffWithExifIfd(path, picture, icc, 0);
 }
 
 // A BMP with a V5 header: 24-bit bottom-up rows, then the profile (PROFILE_EMBEDDED).

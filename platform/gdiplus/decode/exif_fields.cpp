@@ -2,30 +2,18 @@
 
 #include <cstring>
 
+#include "platform/gdiplus/decode/exif_tags.h"
 #include "platform/gdiplus/orientation.h"
 #include "platform/gdiplus/resolution.h"
 
 namespace gdiplus {
 namespace {
 
+using namespace exif;
+
 constexpr std::uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
-constexpr std::uint16_t kTagOrientation = 0x0112;
-constexpr std::uint16_t kTagXResolution = 0x011A;
-constexpr std::uint16_t kTagYResolution = 0x011B;
-constexpr std::uint16_t kTagResolutionUnit = 0x0128;
-constexpr std::uint16_t kTagExifIfd = 0x8769;
-constexpr std::uint16_t kTagColorSpace = 0xA001;
-constexpr std::uint16_t kTagInteropIfd = 0xA005;
-constexpr std::uint16_t kTagInteropIndex = 0x0001;
-constexpr std::uint16_t kColorSpaceUncalibrated = 0xFFFF;
-constexpr std::uint16_t kTypeAscii = 2;
-constexpr std::uint16_t kTypeLong = 4;
-constexpr std::uint16_t kTypeIfd = 13;
-constexpr std::uint16_t kTypeShort = 3;
-constexpr std::uint16_t kTypeRational = 5;
 constexpr std::uint16_t kUnitInch = 2;
 constexpr std::uint16_t kUnitCentimetre = 3;
-constexpr std::size_t kIfdEntryBytes = 12;
 
 class TiffReader {
  public:
@@ -166,7 +154,7 @@ ExifFields ParseExif(const std::uint8_t* data, std::size_t size) {
       char index[4] = {};
       // "R03" and its terminator fit the entry's own value field.
       if (tag == kTagInteropIndex && type == kTypeAscii && items <= 4 &&
-          tiff.Bytes4(entry + 8, index) && std::memcmp(index, "R03", 3) == 0) {
+          tiff.Bytes4(entry + 8, index) && std::memcmp(index, kAdobeRgbInteropIndex, 3) == 0) {
         fields.adobeRgbByConvention = true;
       }
     });

@@ -4,18 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gdiplus/decode/exif_tags.h"
+
 namespace gdiplus {
 namespace {
 
-constexpr std::uint16_t kTagColorSpace = 0xA001;
-constexpr std::uint16_t kTagInteropIfd = 0xA005;
-constexpr std::uint16_t kTagInteropIndex = 0x0001;
-constexpr std::uint16_t kColorSpaceUncalibrated = 0xFFFF;
-constexpr std::uint16_t kTypeAscii = 2;
-constexpr std::uint16_t kTypeShort = 3;
-constexpr std::uint16_t kTypeLong = 4;
-constexpr std::uint16_t kTypeIfd = 13;
-constexpr std::size_t kEntryBytes = 12;
+using namespace exif;
+
 // An EXIF directory has a few dozen entries; more is no camera's.
 constexpr std::uint16_t kMaxEntries = 512;
 
@@ -35,11 +30,11 @@ class ClassicIfdReader {
     if (file_.ReadAt(offset, head, 2) != 2) return {};
     const std::uint16_t count = U16(head);
     if (count == 0 || count > kMaxEntries) return {};
-    std::vector<std::uint8_t> bytes(std::size_t{count} * kEntryBytes);
+    std::vector<std::uint8_t> bytes(std::size_t{count} * kIfdEntryBytes);
     if (file_.ReadAt(offset + 2, bytes.data(), bytes.size()) != bytes.size()) return {};
     std::vector<Entry> entries(count);
     for (std::size_t i = 0; i < count; ++i) {
-      const std::uint8_t* p = bytes.data() + i * kEntryBytes;
+      const std::uint8_t* p = bytes.data() + i * kIfdEntryBytes;
       entries[i].tag = U16(p);
       entries[i].type = U16(p + 2);
       entries[i].count = U32(p + 4);
@@ -72,7 +67,8 @@ bool TiffTagsAdobeRgbByConvention(TIFF* tif, const SourceFile& file) {
   std::uint16_t colorSpace = 0;
   std::uint32_t interopIfd = 0;
   for (const Entry& entry : reader.Read(exifIfd)) {
-    if (entry.tag == kTagColorSpace && entry.type == kTypeShort) colorSpace = reader.U16(entry.value);
+    if (entry.tag == kTagColorSpace && entry.type == kTypeShort)
+      colorSpace = reader.U16(entry.value);
     if (entry.tag == kTagInteropIfd && (entry.type == kTypeLong || entry.type == kTypeIfd)) {
       interopIfd = reader.U32(entry.value);
     }
@@ -83,7 +79,7 @@ bool TiffTagsAdobeRgbByConvention(TIFF* tif, const SourceFile& file) {
   for (const Entry& entry : reader.Read(interopIfd)) {
     // "R03" and its terminator fit the entry's own value field.
     if (entry.tag == kTagInteropIndex && entry.type == kTypeAscii && entry.count <= 4 &&
-        std::memcmp(entry.value, "R03", 3) == 0) {
+        std::memcmp(entry.value, kAdobeRgbInteropIndex, 3) == 0) {
       return true;
     }
   }

@@ -164,8 +164,7 @@ TEST(WebpDecoder, CarriesTheProfileAndThePhotosRecord) {
   for (bool exifHeader : {false, true}) {
     for (bool bigEndian : {false, true}) {
       const Bytes exif = ExifBlock(6, 300, bigEndian, exifHeader);
-      const Bytes file =
-          WithChunks(EncodeWebp(Halves(32, 24), WebpKind::kLossy), {icc, exif, xmp});
+      const Bytes file = WithChunks(EncodeWebp(Halves(32, 24), WebpKind::kLossy), {icc, exif, xmp});
       ASSERT_FALSE(file.empty());
       TempDir dir;
       Loaded webp = LoadBytes(dir, file, "photo.webp");
@@ -189,9 +188,8 @@ TEST(WebpDecoder, CarriesTheProfileAndThePhotosRecord) {
 TEST(WebpDecoder, BlocksBeyondTheirLimitsAreLeftBehind) {
   const Bytes icc((8u << 20) + 1, 0x5A);
   Bytes xmp((1u << 20) + 1, 'x');
-  const Bytes file =
-      WithChunks(EncodeWebp(Halves(32, 24), WebpKind::kLossless), {icc, Bytes{'j', 'u', 'n', 'k'},
-                                                                   xmp});
+  const Bytes file = WithChunks(EncodeWebp(Halves(32, 24), WebpKind::kLossless),
+                                {icc, Bytes{'j', 'u', 'n', 'k'}, xmp});
   TempDir dir;
   Loaded webp = LoadBytes(dir, file, "big.webp");
   ASSERT_EQ(webp.open, Ok);
@@ -207,9 +205,9 @@ TEST(WebpDecoder, ShrinksWhileDecodingButNeverBelowTheRequest) {
   struct Request {
     std::uint32_t minWidth, minHeight, width, height;
   };
-  const Request requests[] = {
-      {100, 75, 100, 75}, {100, 10, 100, 75},  {10, 75, 100, 75}, {0, 0, 1, 1},
-      {399, 1, 399, 300}, {400, 300, 400, 300}, {900, 900, 400, 300}};
+  const Request requests[] = {{100, 75, 100, 75},  {100, 10, 100, 75}, {10, 75, 100, 75},
+                              {0, 0, 1, 1},        {399, 1, 399, 300}, {400, 300, 400, 300},
+                              {900, 900, 400, 300}};
   for (WebpKind kind : {WebpKind::kLossy, WebpKind::kLossless}) {
     TempDir dir;
     const std::string path = dir.Write("big.webp", EncodeWebp(Thirds(400, 300), kind));
@@ -284,16 +282,36 @@ Bytes ClaimingLossless16383() {
 }
 
 const DamagedCase kDamaged[] = {
-    {"lossy_cut_at_half", [] { const Bytes b = Lossy(); return Cut(b, b.size() / 2); }, Ok, Ok,
-     Rows::kTopOnly},
-    {"lossless_cut_at_half", [] { const Bytes b = Lossless(); return Cut(b, b.size() / 2); }, Ok,
-     Ok, Rows::kTopOnly},
-    {"lossy_alpha_cut_at_half", [] { const Bytes b = LossyAlpha(); return Cut(b, b.size() / 2); },
+    {"lossy_cut_at_half",
+     [] {
+       const Bytes b = Lossy();
+       return Cut(b, b.size() / 2);
+     },
      Ok, Ok, Rows::kTopOnly},
-    {"lossy_last_bytes_missing", [] { const Bytes b = Lossy(); return Cut(b, b.size() - 16); }, Ok,
-     Ok, Rows::kTopOnly},
+    {"lossless_cut_at_half",
+     [] {
+       const Bytes b = Lossless();
+       return Cut(b, b.size() / 2);
+     },
+     Ok, Ok, Rows::kTopOnly},
+    {"lossy_alpha_cut_at_half",
+     [] {
+       const Bytes b = LossyAlpha();
+       return Cut(b, b.size() / 2);
+     },
+     Ok, Ok, Rows::kTopOnly},
+    {"lossy_last_bytes_missing",
+     [] {
+       const Bytes b = Lossy();
+       return Cut(b, b.size() - 16);
+     },
+     Ok, Ok, Rows::kTopOnly},
     {"lossless_last_bytes_missing",
-     [] { const Bytes b = Lossless(); return Cut(b, b.size() - 16); }, Ok, Ok, Rows::kTopOnly},
+     [] {
+       const Bytes b = Lossless();
+       return Cut(b, b.size() - 16);
+     },
+     Ok, Ok, Rows::kTopOnly},
     // A RIFF size past the end, or short of it, changes nothing when the chunks are whole.
     {"riff_size_lying",
      [] {
@@ -355,9 +373,9 @@ TEST_P(WebpDamagedTest, KeepsWhatTheCodecGives) {
   ASSERT_EQ(webp.decode, c.decode);
   if (c.decode != Ok) return;
   // The whole file it was cut from (any file of 128 x 128 here), decoded.
-  Bytes whole = std::string(c.name).find("alpha") != std::string::npos ? LossyAlpha()
+  Bytes whole = std::string(c.name).find("alpha") != std::string::npos      ? LossyAlpha()
                 : std::string(c.name).find("lossless") != std::string::npos ? Lossless()
-                                                                              : Lossy();
+                                                                            : Lossy();
   Loaded reference = LoadSmall(dir, whole, "whole.webp");
   ASSERT_EQ(reference.decode, Ok);
   ASSERT_EQ(webp.image.width, reference.image.width);

@@ -41,29 +41,43 @@ class JpegXlDecoder final : public Decoder {
   // The codestream's header (size, orientation, channels), its colour, and the metadata
   // boxes that come before it.
   Status ReadHeader() {
+    std::uint8_t head[2] = {};
+    file_.Seek(0);
+    container_ = !(file_.Read(head, 2) == 2 && head[0] == 0xFF && head[1] == 0x0A);
     if (const Status status = Start(JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_BOX);
         status != Ok) {
       return status;
     }
     JxlDecoder* dec = dec_.get();
     JxlBoxes boxes;
-    bool haveInfo = false;
+    bool haveColour = false;
     for (;;) {
       const JxlDecoderStatus event = JxlDecoderProcessInput(dec);
       if (event == JXL_DEC_NEED_MORE_INPUT) {
         Status status = Ok;
-        if (!input_.Feed(dec, status)) return status != Ok ? status : UnknownImageFormat;
-      } else if (event == JXL_DEC_BOX) {
+        if (input_.Feed(dec, status)) continue;
+        if (status != Ok) return status;
+        if (!haveColour) return UnknownImageFormat;
+        break;  // boxes cut off at the end cost only their metadata
+      }
+      if (event == JXL_DEC_BOX) {
         boxes.OnBox(dec);
       } else if (event == JXL_DEC_BOX_NEED_MORE_OUTPUT) {
         boxes.OnNeedMoreOutput(dec);
       } else if (event == JXL_DEC_BASIC_INFO) {
         if (const Status status = TakeBasicInfo(); status != Ok) return status;
-        haveInfo = true;
-      } else if (event == JXL_DEC_COLOR_ENCODING && haveInfo) {
+      } else if (event == JXL_DEC_COLOR_ENCODING) {
         PreferDisplayableColour();
         TakeProfile();
+        haveColour = true;
+        // A bare codestream has no boxes. In a container they may follow the codestream's
+        // header, or all of it (libjxl skips its frames without decoding them when no pixels
+        // are asked for, but the file is read to its end).
+        if (!container_) break;
+      } else if (event == JXL_DEC_SUCCESS && haveColour) {
         break;
+      } else if (haveColour) {
+        break;  // damage past the header is the decode's to find
       } else {
         return UnknownImageFormat;
       }
@@ -218,6 +232,7 @@ class JpegXlDecoder final : public Decoder {
   JxlInput input_;
   JxlDecoderPtr dec_;
   bool alpha_ = false;
+  bool container_ = false;
   bool grey_ = false;
   bool xyb_ = false;
 };

@@ -190,6 +190,48 @@ def icons(found, work):
     return made
 
 
+# name: the source (a file made above, by name) and cjxl's options (libjxl-tools).
+JXL = {
+    "lossy.jxl": ("rgb8.png", ["-d", "1"]),
+    "lossy_fast.jxl": ("rgb8.png", ["-d", "2", "-e", "3", "--faster_decoding=4"]),
+    "progressive.jxl": ("rgb8.png", ["-d", "1", "-p"]),
+    "lossless.jxl": ("rgb8.png", ["-d", "0"]),
+    "modular_lossy.jxl": ("rgb8.png", ["-m", "1", "-d", "1"]),
+    "grey.jxl": ("grey8.png", ["-d", "0"]),
+    "grey_alpha.jxl": ("grey_alpha.png", ["-d", "0"]),
+    "rgba.jxl": ("rgba8.png", ["-d", "0"]),
+    "rgba_lossy.jxl": ("rgba8.png", ["-d", "1"]),
+    "rgb16.jxl": ("rgb16.png", ["-d", "0"]),
+    "icc.jxl": ("icc_rgb.png", ["-d", "0"]),
+    "icc_lossy.jxl": ("icc_rgb.png", ["-d", "1"]),
+    "container.jxl": ("rgb8.png", ["-d", "1", "--container=1"]),
+    "noise.jxl": ("rgb8.png", ["-d", "2", "--photon_noise=ISO3200"]),
+    "frames.jxl": ("two_frames.gif", ["-d", "0"]),
+    "jpeg_exif.jxl": ("exif6.jpg", ["-j", "1"]),
+    "big_lossy.jxl": ("big.jpg", ["-j", "0", "-d", "1"]),
+    "big_lossless.jxl": ("big.jpg", ["-j", "0", "-d", "0", "-e", "1"]),
+}
+
+
+def jxl_files(found, work):
+    sources = {name: data for files in found.values() for name, data in files}
+    # cjxl takes only animations whose frames cover the whole screen.
+    frames = os.path.join(work, "two_frames.gif")
+    subprocess.run(["convert", "-size", "30x20", "xc:red", "xc:blue", "-loop", "0", frames],
+                   check=True)
+    sources["two_frames.gif"] = open(frames, "rb").read()
+    made = []
+    for name, (source, options) in JXL.items():
+        src = os.path.join(work, "jxl-" + source)
+        with open(src, "wb") as f:
+            f.write(sources[source])
+        out = os.path.join(work, name)
+        subprocess.run(["cjxl", src, out, "--quiet"] + options, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        made.append((name, open(out, "rb").read()))
+    return made
+
+
 def files_by_format(work):
     found = {}
     for fmt, variants in IMAGES.items():
@@ -228,6 +270,7 @@ def files_by_format(work):
                      for o in range(0, 10) for order in (b"II", b"MM")
                      for dpi in ((None, 240) if o == 6 else (None,))]
     found["exif"].append(("app1_header", b"Exif\0\0" + exif_block(b"II", 3, 96)))
+    found["jxl"] = jxl_files(found, work)
     return found
 
 

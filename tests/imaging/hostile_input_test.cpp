@@ -66,6 +66,7 @@ const std::map<std::string, Expectation> kExpected = {
     {"ico_png_lying_about_size.ico", {Expect::NoOutput}},
     {"ico_png_cut_by_its_entry.ico", {Expect::NoOutput}},
     {"ico_png_4096_listed_as_256.ico", {Expect::Output}},
+    {"jxl_16383x16383_header.jxl", {Expect::NoOutput}},
 };
 
 // Inputs kept as a fuzz target took them start with its control bytes; the file follows.

@@ -9,6 +9,9 @@
 #                                     baseline, PNG 8-bit RGB, TIFF LZW 8-bit RGB, BMP 24-bit, GIF
 #   panorama.png                      20000 x 20000 8-bit RGB, the 6000 x 4000 picture mirrored
 #                                     out to a stitched panorama's size
+#   source.jxl                        a real photograph (KDE's "Next" wallpaper, 5120 x 2880,
+#                                     plasma-workspace-wallpapers) stretched to 6000 x 4000 by
+#                                     vips, JPEG XL by cjxl at its defaults (lossy, distance 1)
 set -euo pipefail
 dir=${1:?corpus folder}; count=${2:-8}
 mkdir -p "$dir/batch"
@@ -53,3 +56,10 @@ for ext in jpg png tif bmp gif; do
 done
 rm -f "$ppm"
 once "$dir/panorama.png" panorama "$dir/source.png"
+photo_jxl() {
+  vips resize /usr/share/wallpapers/Next/contents/images/5120x2880.png "$dir/.photo.png" \
+    1.171875 --vscale 1.3888889  # exactly 6000 x 4000
+  cjxl "$dir/.photo.png" "$tmp" --quiet
+  rm -f "$dir/.photo.png"
+}
+once "$dir/source.jxl" photo_jxl

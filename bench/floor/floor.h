@@ -29,5 +29,6 @@ FloorResult PngFloor(const char* path);
 FloorResult TiffFloor(const char* path);
 FloorResult GifFloor(const char* path);
 FloorResult FileReadFloor(const char* path);
+FloorResult JxlFloor(const char* path);
 
 }  // namespace floor_bench

@@ -157,7 +157,9 @@ double RedA(const Bytes& icc) {
 // A little-endian EXIF block: orientation, and the resolution in dots per inch.
 Bytes ExifWithOrientationAndDpi(int orientation, std::uint32_t dpi) {
   Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
-  auto u16 = [&](unsigned v) { Append(b, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}); };
+  auto u16 = [&](unsigned v) {
+    Append(b, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
+  };
   auto u32 = [&](std::uint32_t v) {
     u16(v & 0xFFFF);
     u16(v >> 16);
@@ -382,13 +384,13 @@ Bytes HeaderPromising16383Squared() {
     bits |= value << count;
     count += n;
   };
-  put(0, 1);          // not small
-  put(2, 2);          // height: 18 bits + 1
+  put(0, 1);  // not small
+  put(2, 2);  // height: 18 bits + 1
   put(16383 - 1, 18);
-  put(0, 3);          // no ratio: the width follows
+  put(0, 3);  // no ratio: the width follows
   put(2, 2);
   put(16383 - 1, 18);
-  put(1, 1);          // metadata all default
+  put(1, 1);  // metadata all default
   for (unsigned i = 0; i < count; i += 8) out.push_back(static_cast<std::uint8_t>(bits >> i));
   out.resize(out.size() + 200, 0);
   return out;
@@ -423,8 +425,7 @@ TEST(JxlDecodeTest, DamagedFilesFailOrKeepWhatCame) {
     if (jxl.open != Ok || jxl.decode != Ok) continue;
     ASSERT_EQ(jxl.image.width, spec.width);
     // The top rows came from the file.
-    EXPECT_EQ(std::memcmp(jxl.image.row(0), spec.frames[0].data(), std::size_t{spec.width} * 3),
-              0);
+    EXPECT_EQ(std::memcmp(jxl.image.row(0), spec.frames[0].data(), std::size_t{spec.width} * 3), 0);
   }
 }
 

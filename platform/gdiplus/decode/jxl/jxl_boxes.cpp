@@ -64,7 +64,8 @@ void JxlBoxes::OnBox(JxlDecoder* dec) {
   JxlBoxType raw{};
   std::uint64_t rawSize = 0;
   if (JxlDecoderGetBoxType(dec, raw, JXL_FALSE) == JXL_DEC_SUCCESS &&
-      std::memcmp(raw, "brob", 4) != 0 && JxlDecoderGetBoxSizeRaw(dec, &rawSize) == JXL_DEC_SUCCESS &&
+      std::memcmp(raw, "brob", 4) != 0 &&
+      JxlDecoderGetBoxSizeRaw(dec, &rawSize) == JXL_DEC_SUCCESS &&
       rawSize > limits::kMaxMetadataBlockBytes + kExifOffsetBytes) {
     return;
   }

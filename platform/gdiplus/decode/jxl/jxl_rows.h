@@ -1,7 +1,7 @@
-// libjxl's pixels, put together into 8-bit RGB rows over white for the sink. Its image-out callback hands over
-// runs of one row at a time, group by group (256 x 256 pixels, or more for modular images),
-// in whatever order its threads finish them; the sink takes whole rows, top to bottom. Rows
-// are held from their first pixel until every row above them has gone, so what is held is
+// libjxl's pixels, put together into 8-bit RGB rows over white for the sink. Its image-out callback
+// hands over runs of one row at a time, group by group (256 x 256 pixels, or more for modular
+// images), in whatever order its threads finish them; the sink takes whole rows, top to bottom.
+// Rows are held from their first pixel until every row above them has gone, so what is held is
 // about one band of groups, never the image.
 #pragma once
 
@@ -50,7 +50,7 @@ class JxlRows {
   const std::uint32_t width_;
   const std::uint32_t height_;
   const bool alpha_;
-  std::vector<std::atomic<std::uint8_t*>> rows_;  // the row being put together, by y
+  std::vector<std::atomic<std::uint8_t*>> rows_;    // the row being put together, by y
   std::vector<std::atomic<std::uint32_t>> filled_;  // pixels of row y that have arrived
   mutable std::mutex poolMutex_;
   std::vector<std::unique_ptr<std::uint8_t[]>> owned_;

@@ -11,8 +11,8 @@ namespace gdiplus {
 
 // Runs func over [start, end) on the caller and up to threads::kMaxShares - 1 helpers; each
 // helper is one of libjxl's thread ids for the whole call. Pass with a null runner_opaque.
-JxlParallelRetCode RunJxlOnShares(void* runner_opaque, void* jpegxl_opaque,
-                                  JxlParallelRunInit init, JxlParallelRunFunction func,
-                                  std::uint32_t start, std::uint32_t end);
+JxlParallelRetCode RunJxlOnShares(void* runner_opaque, void* jpegxl_opaque, JxlParallelRunInit init,
+                                  JxlParallelRunFunction func, std::uint32_t start,
+                                  std::uint32_t end);
 
 }  // namespace gdiplus

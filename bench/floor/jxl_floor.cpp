@@ -53,8 +53,8 @@ FloorResult JxlFloor(const char* path) {
     if (status == JXL_DEC_BASIC_INFO) {
       JxlDecoderGetBasicInfo(dec.get(), &info);
     } else if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
-      const JxlPixelFormat format{info.alpha_bits > 0 ? 4u : 3u, JXL_TYPE_FLOAT,
-                                  JXL_NATIVE_ENDIAN, 0};
+      const JxlPixelFormat format{info.alpha_bits > 0 ? 4u : 3u, JXL_TYPE_FLOAT, JXL_NATIVE_ENDIAN,
+                                  0};
       if (JxlDecoderSetImageOutCallback(dec.get(), &format, Ignore, nullptr) != JXL_DEC_SUCCESS) {
         return {};
       }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gdiplus/threads/thread.h"
 #include "tests/imaging/decode_test_support.h"
 
 namespace decode_test {
@@ -288,6 +289,27 @@ TEST(JxlDecodeTest, RowsOfManyGroupsArriveInPlace) {
               0)
         << "row " << y;
   }
+}
+
+// With no thread to be had, libjxl's work runs on the decoding thread alone: the same rows.
+TEST(JxlDecodeTest, WithoutThreadsTheSameRows) {
+  JxlSpec spec;
+  spec.width = 1000;
+  spec.height = 700;
+  spec.lossless = false;
+  spec.frames = {Noise(spec.width, spec.height)};
+  TempDir dir;
+  const Bytes file = MakeJxl(spec);
+  Loaded threaded = LoadBytes(dir, file);
+  gdiplus::threads::testing::RefuseStarts(true);
+  const unsigned failedBefore = gdiplus::threads::testing::FailedStarts();
+  Loaded alone = LoadBytes(dir, file, "alone");
+  const unsigned failed = gdiplus::threads::testing::FailedStarts() - failedBefore;
+  gdiplus::threads::testing::RefuseStarts(false);
+  ASSERT_EQ(threaded.decode, Ok);
+  ASSERT_EQ(alone.decode, Ok);
+  EXPECT_GT(failed, 0u) << "libjxl's work went through the layer's threads";
+  EXPECT_EQ(alone.image.pixels, threaded.image.pixels);
 }
 
 // The pixels come as stored; the orientation is reported for the drawing to turn, and the size

@@ -8,8 +8,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "platform/gdiplus/colour/icc_primaries.h"
 #include "platform/gdiplus/threads/thread.h"
 #include "tests/imaging/decode_test_support.h"
 
@@ -28,6 +31,7 @@ struct JxlSpec {
   std::vector<Bytes> frames;  // 8-bit samples, rows top to bottom; two or more: an animation
   Bytes exifBox;              // contents of an "Exif" box, its 4-byte offset included
   Bytes xmlBox;
+  Bytes icc;  // instead of `colour`
 };
 
 // A file of the given frames; an animation's frames last a tick each.
@@ -55,7 +59,11 @@ Bytes MakeJxl(const JxlSpec& spec) {
   JxlColorEncodingSetToSRGB(&colour, spec.channels <= 2 ? JXL_TRUE : JXL_FALSE);
   if (spec.colour == Colour::kDisplayP3) colour.primaries = JXL_PRIMARIES_P3;
   if (spec.colour == Colour::kLinearSrgb) colour.transfer_function = JXL_TRANSFER_FUNCTION_LINEAR;
-  EXPECT_EQ(JxlEncoderSetColorEncoding(enc, &colour), JXL_ENC_SUCCESS);
+  if (spec.icc.empty()) {
+    EXPECT_EQ(JxlEncoderSetColorEncoding(enc, &colour), JXL_ENC_SUCCESS);
+  } else {
+    EXPECT_EQ(JxlEncoderSetICCProfile(enc, spec.icc.data(), spec.icc.size()), JXL_ENC_SUCCESS);
+  }
   if (!spec.exifBox.empty() || !spec.xmlBox.empty()) {
     EXPECT_EQ(JxlEncoderUseBoxes(enc), JXL_ENC_SUCCESS);
     if (!spec.exifBox.empty()) {
@@ -347,6 +355,27 @@ TEST(JxlDecodeTest, WideGamutColourGivesItsProfile) {
     EXPECT_FALSE(jxl.info.profile.greyPixels);
     EXPECT_GT(RedA(icc), 88.0) << lossless;
   }
+}
+
+// A lossy file whose original colour was an ICC profile (Ghostscript's Adobe RGB, which libjxl
+// keeps as a profile) is delivered on sRGB's curve in that profile's primaries: its gamut is
+// kept, its red stays full red, and the profile given on says so.
+TEST(JxlDecodeTest, LossyWithAnOriginalProfileKeepsItsGamut) {
+  std::ifstream a98("/usr/share/color/icc/ghostscript/a98.icc", std::ios::binary);
+  ASSERT_TRUE(a98) << "Ghostscript's profiles (libgs-common)";
+  JxlSpec spec = QuadrantSpec(false);
+  spec.icc.assign(std::istreambuf_iterator<char>(a98), {});
+  TempDir dir;
+  Loaded jxl = LoadBytes(dir, MakeJxl(spec));
+  ASSERT_EQ(jxl.decode, Ok);
+  const auto primaries = gdiplus::colour::PrimariesOfIcc(jxl.info.profile.icc);
+  ASSERT_TRUE(primaries.has_value());
+  // Adobe RGB (1998): green at (0.21, 0.71), where sRGB's is at (0.30, 0.60).
+  EXPECT_NEAR(primaries->green.x, 0.21, 0.01);
+  EXPECT_NEAR(primaries->green.y, 0.71, 0.01);
+  EXPECT_NEAR(primaries->white.x, 0.3127, 0.002);
+  EXPECT_TRUE(Near(PixelAt(jxl.image, 16, 16), kRed, 12));
+  EXPECT_TRUE(Near(PixelAt(jxl.image, 48, 16), kGreen, 12));
 }
 
 // Linear light in 8 bits would band in the shadows: a lossy file is delivered on sRGB's curve

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/gdiplus/colour/icc_primaries.h"
 #include "platform/gdiplus/decode/decoders.h"
 #include "platform/gdiplus/decode/exif_fields.h"
 #include "platform/gdiplus/decode/image_buffer.h"
@@ -183,8 +184,10 @@ class JpegXlDecoder final : public Decoder {
   }
 
   // A lossy file is stored in libjxl's own colour space and can be delivered in any: libjxl
-  // picks the original one where it can, else linear light, which 8 bits would band in the
-  // shadows. Linear light is asked for on sRGB's curve instead, with the same primaries.
+  // picks the original one where the file describes it by primaries and a curve, else (the
+  // original was an ICC profile) linear light, which 8 bits would band in the shadows. Such a
+  // file is asked for on sRGB's curve instead, in the primaries and white of its original
+  // profile where that is a matrix profile (its gamut kept), else in sRGB's.
   void PreferDisplayableColour() {
     if (!xyb_) return;
     JxlDecoder* dec = dec_.get();
@@ -195,7 +198,40 @@ class JpegXlDecoder final : public Decoder {
       return;
     }
     data.transfer_function = JXL_TRANSFER_FUNCTION_SRGB;
+    if (data.color_space == JXL_COLOR_SPACE_RGB) {
+      if (const auto original = OriginalPrimaries()) {
+        data.white_point = JXL_WHITE_POINT_CUSTOM;
+        data.white_point_xy[0] = original->white.x;
+        data.white_point_xy[1] = original->white.y;
+        data.primaries = JXL_PRIMARIES_CUSTOM;
+        data.primaries_red_xy[0] = original->red.x;
+        data.primaries_red_xy[1] = original->red.y;
+        data.primaries_green_xy[0] = original->green.x;
+        data.primaries_green_xy[1] = original->green.y;
+        data.primaries_blue_xy[0] = original->blue.x;
+        data.primaries_blue_xy[1] = original->blue.y;
+        if (JxlDecoderSetPreferredColorProfile(dec, &data) == JXL_DEC_SUCCESS) return;
+        data.white_point = JXL_WHITE_POINT_D65;
+        data.primaries = JXL_PRIMARIES_SRGB;
+      }
+    }
     JxlDecoderSetPreferredColorProfile(dec, &data);
+  }
+
+  std::optional<colour::RgbPrimaries> OriginalPrimaries() {
+    JxlDecoder* dec = dec_.get();
+    std::size_t size = 0;
+    if (JxlDecoderGetICCProfileSize(dec, nullptr, JXL_COLOR_PROFILE_TARGET_ORIGINAL, &size) !=
+            JXL_DEC_SUCCESS ||
+        size == 0 || size > limits::kMaxIccProfileBytes) {
+      return std::nullopt;
+    }
+    std::vector<std::uint8_t> icc(size);
+    if (JxlDecoderGetColorAsICCProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_ORIGINAL, icc.data(),
+                                       size) != JXL_DEC_SUCCESS) {
+      return std::nullopt;
+    }
+    return colour::PrimariesOfIcc(icc);
   }
 
   // The profile of the pixels as delivered, from libjxl, which builds one for a colour

@@ -18,7 +18,7 @@ export QT_QPA_PLATFORM=offscreen
 "$build"/tests/velmora_imaging_tests --gtest_brief=1 --gtest_filter="$(tr -d ' \n' <<'TESTS'
 EveryLayout/StreamingDraw.*:Drawing.*:ThreadFailure.*:CallerWait.*:Saving.*:
 StartedLibrary.TheKeepAliveWait*:StartedLibrary.PngKeeps*:AllFormats/EncoderOutput.*:
-JxlDecodeTest.RowsOfManyGroups*:JxlDecodeTest.WithoutThreads*
+JxlDecodeTest.RowsOfManyGroups*:JxlDecodeTest.WithoutThreads*:JxlRowsTest.*
 TESTS
 )"
 "$build"/tests/velmora_window_tests --gtest_brief=1 \

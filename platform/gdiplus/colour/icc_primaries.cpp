@@ -60,8 +60,8 @@ std::optional<RgbPrimaries> PrimariesOfIcc(std::span<const std::uint8_t> icc) {
     if (!Invert(chad, inverse)) return std::nullopt;
     white = Apply(inverse, d50);
     for (cmsCIEXYZ& c : colorants) c = Apply(inverse, c);
-  } else if (const auto* media =
-                 static_cast<const cmsCIEXYZ*>(cmsReadTag(profile.get(), cmsSigMediaWhitePointTag))) {
+  } else if (const auto* media = static_cast<const cmsCIEXYZ*>(
+                 cmsReadTag(profile.get(), cmsSigMediaWhitePointTag))) {
     white = *media;
     for (cmsCIEXYZ& c : colorants) {
       cmsCIEXYZ adapted;

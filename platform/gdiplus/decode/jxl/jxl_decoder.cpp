@@ -39,8 +39,8 @@ class JpegXlDecoder final : public Decoder {
  public:
   explicit JpegXlDecoder(SourceFile file) : file_(std::move(file)), input_(file_) {}
 
-  // The codestream's header (size, orientation, channels), its colour, and the metadata
-  // boxes that come before it.
+  // The codestream's header (size, orientation, channels), its colour and, in a container,
+  // the Exif and xml boxes.
   Status ReadHeader() {
     std::uint8_t head[2] = {};
     file_.Seek(0);

@@ -2,13 +2,13 @@
 // however many threads, the sink gets whole rows top to bottom, holding only the rows begun
 // and not yet handed on; after an early end, the rows begun go on and the gaps between them
 // are white and not from the file.
+#include "platform/gdiplus/decode/jxl/jxl_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <thread>
 #include <vector>
-
-#include "platform/gdiplus/decode/jxl/jxl_rows.h"
 
 namespace {
 
@@ -41,7 +41,9 @@ constexpr std::uint32_t kHeight = 80;
 constexpr std::uint32_t kGroup = 32;  // groups of 32 x 32: 3 across, 3 down (the last short)
 
 // The value every pixel's channels carry: distinct per row and column.
-float Sample(std::uint32_t x, std::uint32_t y) { return static_cast<float>((x + 3 * y) % 256) / 255.0f; }
+float Sample(std::uint32_t x, std::uint32_t y) {
+  return static_cast<float>((x + 3 * y) % 256) / 255.0f;
+}
 
 // One row of one group, as libjxl hands it over: RGB floats.
 void PutRun(JxlRows& rows, std::uint32_t gx, std::uint32_t y) {
@@ -123,8 +125,8 @@ TEST(JxlRowsTest, AlphaOverWhiteAndClamped) {
   RecordingSink sink;
   ASSERT_EQ(sink.Begin(4, 1, 1), Ok);
   JxlRows rows(sink, 4, 1, true);
-  const float pixels[16] = {1.0f, 0.0f, 0.0f, 1.0f,   0.0f, 0.0f, 0.0f,  0.0f,
-                            0.0f, 0.0f, 1.0f, 0.5f,   1.7f, -0.3f, 0.5f, 1.0f};
+  const float pixels[16] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,  0.0f, 0.0f,
+                            0.0f, 0.0f, 1.0f, 0.5f, 1.7f, -0.3f, 0.5f, 1.0f};
   JxlRows::Callback(&rows, 0, 0, 4, pixels);
   ASSERT_EQ(sink.decodedRows.size(), 1u);
   const std::vector<std::uint8_t> expected = {255, 0, 0, 255, 255, 255, 128, 128, 255, 255, 0, 128};

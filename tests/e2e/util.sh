@@ -43,3 +43,44 @@ need() {
     }
   done
 }
+
+# A session's helper process (the input and screenshots of a compositor that has no command-line
+# tools for them) takes one command a line on one named pipe and answers each with one line on
+# another: "ok [RESULT]" or "error MESSAGE". It says "ready" first.
+
+# helper_start NAME CMD...: (launcher) starts CMD with the pipes E2E_SESSION_DIR/NAME.in and
+# .out as its last two arguments, its stderr in NAME.log, and waits up to 40 s for its "ready";
+# exports HELPER_IN and HELPER_OUT for the checks' helper_ask.
+helper_start() {
+  local name=$1 reply="" from
+  shift
+  export HELPER_IN=$E2E_SESSION_DIR/$name.in HELPER_OUT=$E2E_SESSION_DIR/$name.out
+  mkfifo "$HELPER_IN" "$HELPER_OUT"
+  "$@" "$HELPER_IN" "$HELPER_OUT" 2>"$E2E_SESSION_DIR/$name.log" &
+  SESSION_PIDS+=($!)
+  exec {from}<>"$HELPER_OUT"
+  IFS= read -r -t 40 reply <&"$from"
+  exec {from}>&-
+  [ "$reply" = ready ] || {
+    cat "$E2E_SESSION_DIR/$name.log" >&2
+    echo "$name did not become ready ('$reply'; its log above)" >&2
+    exit 1
+  }
+}
+
+# helper_ask COMMAND...: (checks) one command to the session's helper; prints what follows its
+# "ok", or returns 1 with its error on stderr.
+helper_ask() {
+  local reply=""
+  [ -n "${HELPER_TO-}" ] || exec {HELPER_TO}<>"$HELPER_IN" {HELPER_FROM}<>"$HELPER_OUT"
+  echo "$*" >&"$HELPER_TO"
+  IFS= read -r -t 20 reply <&"$HELPER_FROM" || die "the session's helper did not answer '$*'"
+  case $reply in
+    ok) ;;
+    "ok "*) echo "${reply#ok }" ;;
+    *)
+      echo "helper: $*: $reply" >&2
+      return 1
+      ;;
+  esac
+}

@@ -13,23 +13,29 @@ def log(what):
     print("%.3f %s" % (time.monotonic(), what), file=sys.stderr, flush=True)
 
 
+def open_pipes(commands_path, replies_path):
+    """The command pipe as a text file and the reply pipe's descriptor, both opened read-write:
+    no end of file between one writer or reader and the next."""
+    return os.fdopen(os.open(commands_path, os.O_RDWR), "r"), os.open(replies_path, os.O_RDWR)
+
+
+def answer(handle, line):
+    """The reply to one command line: handle(verb, rest) gives the result (None for none)."""
+    words = line.rstrip("\n").split(" ", 1)
+    try:
+        result = handle(words[0], words[1] if len(words) > 1 else "")
+        reply = "ok" if result is None else "ok " + str(result)
+    except Exception as error:  # any failure is the check's to report
+        reply = "error %s" % str(error).replace("\n", " ")
+    return (reply + "\n").encode()
+
+
 def serve(commands_path, replies_path, handle):
-    """Says "ready", then answers each line of the COMMANDS pipe with handle(verb, rest):
-    "ok RESULT" (None for no result) or "error MESSAGE" for an exception. Ends at "quit"."""
-    commands = os.fdopen(os.open(commands_path, os.O_RDWR), "r")
-    replies = os.open(replies_path, os.O_RDWR)  # read-write: no end of file between readers
+    """Says "ready", then answers each line of the COMMANDS pipe on the REPLIES pipe."""
+    commands, replies = open_pipes(commands_path, replies_path)
     os.write(replies, b"ready\n")
     for line in commands:
-        words = line.rstrip("\n").split(" ", 1)
-        verb, rest = words[0], words[1] if len(words) > 1 else ""
-        if verb == "quit":
-            break
-        try:
-            result = handle(verb, rest)
-            answer = "ok" if result is None else "ok " + str(result)
-        except Exception as error:  # any failure is the check's to report
-            answer = "error %s" % str(error).replace("\n", " ")
-        os.write(replies, (answer + "\n").encode())
+        os.write(replies, answer(handle, line))
 
 
 def fixed(value):

@@ -16,8 +16,12 @@ toplevel() {
 # parent_of TOPLEVEL: the toplevel it was made transient for.
 parent_of() { sed -n "s/.* -> $1\.set_parent(\(xdg_toplevel@[0-9]*\))$/\1/p" "$VM_LOG" | tail -1; }
 
-# is_destroyed TOPLEVEL [LOG]
-is_destroyed() { grep -q -- "-> $1\.destroy()" "${2:-$VM_LOG}"; }
+# is_destroyed TOPLEVEL [LOG]: destroyed since it was last made (a destroyed object's id is
+# given to the next new one).
+is_destroyed() {
+  awk -v t="$1" 'index($0, "new id " t ")") { made = NR } index($0, "-> " t ".destroy()") { gone = NR }
+    END { exit !(gone > made) }' "${2:-$VM_LOG}"
+}
 
 # keyboard_toplevel LOG: the toplevel whose surface has the keyboard now (the last
 # wl_keyboard.enter not followed by its leave), as the program was told.

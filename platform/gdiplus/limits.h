@@ -34,6 +34,11 @@ inline constexpr std::uint64_t kMaxSourceFileBytes = 2'000'000'000;
 // APP2 markers a JPEG copy can carry it in.
 inline constexpr std::uint32_t kMaxIccProfileBytes = 8u << 20;
 
+// The photo's own record (EXIF, XMP, IPTC) is held with the loaded image until the copy is
+// written. A camera's EXIF fits one 64 KiB JPEG marker, and an editor's XMP packet is rarely
+// past a few hundred kilobytes; a block larger than this is left behind, as a damaged one is.
+inline constexpr std::uint32_t kMaxMetadataBlockBytes = 1u << 20;
+
 // ---- per codec ----------------------------------------------------------------------------
 
 // PNG metadata (text, ICC profiles, EXIF) is held in memory while the header is read. Real

@@ -1,9 +1,8 @@
-#include <csetjmp>
-#include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <vector>
+
+#include "platform/gdiplus/libjpeg/jpeg_errors.h"
 // clang-format off
-#include <jpeglib.h>
-#include <jerror.h>
+#include <jerror.h>  // after jpeglib.h
 // clang-format on
 
 #include "platform/gdiplus/encode/density.h"
@@ -14,18 +13,6 @@ namespace {
 
 constexpr int kQuality = 90;
 constexpr std::size_t kChunkBytes = 64 * 1024;
-
-// libjpeg's default error handler prints and calls exit(); ours returns to EncodeJpeg.
-struct ErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void ErrorExit(j_common_ptr codec) {
-  std::longjmp(reinterpret_cast<ErrorManager*>(codec->err)->jump, 1);
-}
-void OutputMessage(j_common_ptr) {}
-void EmitMessage(j_common_ptr, int) {}
 
 struct Destination {
   jpeg_destination_mgr base;
@@ -89,7 +76,7 @@ Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink, IccProf
   // Everything with a destructor lives outside the region the longjmp crosses.
   std::vector<JOCTET> chunk(kChunkBytes);
   jpeg_compress_struct codec{};
-  ErrorManager errors{};
+  JpegErrorHandler errors{};
   Destination destination{};
   destination.base.init_destination = InitDestination;
   destination.base.empty_output_buffer = EmptyOutputBuffer;
@@ -97,13 +84,11 @@ Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink, IccProf
   destination.sink = &sink;
   destination.chunk = chunk.data();
 
-  codec.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = ErrorExit;
-  errors.base.output_message = OutputMessage;
-  errors.base.emit_message = EmitMessage;
+  InstallJpegErrorHandler(codec, errors);
+  // libjpeg's longjmp comes back here, from whichever call below failed.
   if (setjmp(errors.jump) != 0) {
     jpeg_destroy_compress(&codec);
-    return sink.Failed() ? Win32Error : GenericError;
+    return sink.Failed() ? Win32Error : StatusOfJpegError(errors, GenericError);
   }
   jpeg_create_compress(&codec);
   codec.dest = &destination.base;

@@ -107,6 +107,8 @@ if [ "$E2E_WINDOW_SYSTEM" = wayland ]; then
   # libraries behind what Qt's Wayland platform leaves at exit (an EGL driver is unloaded by
   # then), as scripts/lsan-suppressions.txt lists them.
   [ -z "${ASAN_OPTIONS-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+  # The sessions' cursors (XCURSOR_THEME): GNOME's, whose busy one is animated.
+  [ -f /usr/share/icons/Adwaita/cursors/watch ] || missing "the Adwaita cursor theme (adwaita-icon-theme)"
 fi
 session_attach
 

@@ -83,7 +83,7 @@ fi
 batch_running || bad "drop 1: the batch was over before the checks (make the files larger)"
 if [ "$E2E_WINDOW_SYSTEM" = x11 ]; then
   wait "$ping_pid"
-  read -r _ sent _ answered _ before _ late _ worst <"$E2E_TMP/ping.log"
+  read -r _ sent _ _ _ before _ late _ _ <"$E2E_TMP/ping.log"
   note "pings during the batch: $(cat "$E2E_TMP/ping.log")"
   [ "${sent:-0}" -gt 0 ] || bad "drop 1: no ping was sent ($(cat "$E2E_TMP/ping.log"))"
   [ "${late:-1}" -eq 0 ] || bad "drop 1: $late of $sent pings were not answered within 2 s"

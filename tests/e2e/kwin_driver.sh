@@ -10,7 +10,7 @@ session_name() { echo "KWin $("$E2E_SESSION_DIR/bin/kwin_wayland" --version 2>/d
 session_start() {
   command -v kwin_wayland >/dev/null || skip "kwin_wayland is not installed, so it cannot start here"
   need dbus-daemon /usr/bin/python3
-  /usr/bin/python3 -c 'import dbus' 2>/dev/null || need python3-dbus-is-missing
+  /usr/bin/python3 -c 'import dbus' 2>/dev/null || missing python3-dbus
   local dir=$E2E_SESSION_DIR kwin_pid
   # Everything private: the runtime folder (sockets), the bus, settings, data and caches.
   export XDG_RUNTIME_DIR=$dir/runtime XDG_CONFIG_HOME=$dir/config XDG_DATA_HOME=$dir/data

@@ -16,7 +16,7 @@ session_start() {
   command -v mutter >/dev/null || skip "mutter is not installed, so it cannot start here"
   need dbus-daemon pipewire wireplumber /usr/bin/python3
   /usr/bin/python3 -c 'import dbus, numpy, gi; gi.require_version("Gst", "1.0")' 2>/dev/null ||
-    need python3-dbus-numpy-or-gstreamer-introspection
+    missing "python3-dbus, python3-numpy or GStreamer's introspection data"
   local dir=$E2E_SESSION_DIR wireplumber_pid mutter_pid
   # Everything private: the runtime folder (sockets), the bus, settings and state.
   export XDG_RUNTIME_DIR=$dir/runtime XDG_CONFIG_HOME=$dir/config XDG_STATE_HOME=$dir/state
@@ -108,9 +108,8 @@ geometry() {
     *)
       local known=() at ds
       if at=$(helper_ask skin "$MUTTER_SKIN" 2>/dev/null); then
-        # shellcheck disable=SC2206  # two numbers
-        known=($at)
-        ds=$(helper_ask colour 40 120 60 2>/dev/null) && known+=($ds 40 120 60)
+        read -r -a known <<<"$at"
+        ds=$(helper_ask colour 40 120 60 2>/dev/null) && read -r -a known <<<"$at $ds 40 120 60"
       fi
       helper_ask other "$MUTTER_SKIN" "${known[@]}" 2>/dev/null
       ;;

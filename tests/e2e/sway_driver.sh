@@ -11,8 +11,6 @@ session_name() { swaymsg -t get_version -r | sed -n 's/.*"human_readable": "\([^
 session_start() {
   command -v sway >/dev/null || skip "sway is not installed, so it cannot start here"
   need swaymsg grim wtype setpriv /usr/bin/python3
-  [ -f /usr/share/icons/Adwaita/cursors/watch ] ||
-    need adwaita-icon-theme-is-missing # GNOME's cursors, whose busy one is animated
   local run=$E2E_SESSION_DIR/runtime as_sway=() socket="" i
   mkdir -m 700 "$run"
   # What a user would have without a config of their own, less the bar and its helpers:

@@ -33,14 +33,17 @@ stop_jobs() {
   done
 }
 
+# missing WHAT: the run fails: WHAT, which the test packages bring, is not installed.
+missing() {
+  echo "FAIL: $* is missing (scripts/packages-test.txt)" >&2
+  exit 1
+}
+
 # need TOOL...: each TOOL is on PATH, or the run fails naming the package list.
 need() {
   local tool
   for tool in "$@"; do
-    command -v "$tool" >/dev/null || {
-      echo "FAIL: $tool is missing (scripts/packages-test.txt)" >&2
-      exit 1
-    }
+    command -v "$tool" >/dev/null || missing "$tool"
   done
 }
 

@@ -21,15 +21,22 @@ skip() {
   exit 77
 }
 
+is_running_job() { jobs -pr | grep -qx "$1"; }
+
 # stop_jobs PID...: stops those of PID... still running as this shell's jobs (a number that
-# has ended may have been reused), last started first.
+# has ended may have been reused), last started first: TERM, and KILL for one that has not
+# ended 5 s later (a compositor may hang in its teardown).
 stop_jobs() {
-  local i pids=("$@")
+  local i pid pids=("$@")
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    if jobs -pr | grep -qx "${pids[$i]}"; then
-      kill "${pids[$i]}" 2>/dev/null
-      wait "${pids[$i]}" 2>/dev/null
+    pid=${pids[$i]}
+    is_running_job "$pid" || continue
+    kill "$pid" 2>/dev/null
+    if ! poll 50 eval "! is_running_job $pid"; then
+      echo "-- $(ps -o comm= -p "$pid") ($pid) did not end on TERM: killed" >&2
+      kill -KILL "$pid" 2>/dev/null
     fi
+    wait "$pid" 2>/dev/null
   done
 }
 

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # The end-to-end driver for sway: a private headless sway (wlroots, pixman renderer, one
 # 1024 x 768 output). Windows are sway's containers (their con_id), found and measured through
-# its IPC; the pointer is the seat's virtual one (wl_pointer_device.py, on two pipes), keys
+# its IPC; the pointer is the seat's virtual one (wl_pointer_device.py, the session's helper), keys
 # come from wtype's virtual keyboard, screenshots from grim. The verbs are those every driver
 # defines (base.sh lists them); sourced by scripts/with-session.sh and by base.sh. Sway refuses
 # to run as root: as root it runs as nobody, and the clients as the caller.
@@ -44,24 +44,14 @@ session_start() {
   # Sway names its socket itself; the clients are told that name.
   WAYLAND_DISPLAY=$(basename "$socket")
   export WAYLAND_DISPLAY SWAYSOCK
-  export SWAY_POINTER_IN=$E2E_SESSION_DIR/pointer.in SWAY_POINTER_OUT=$E2E_SESSION_DIR/pointer.out
-  mkfifo "$SWAY_POINTER_IN" "$SWAY_POINTER_OUT"
-  /usr/bin/python3 "$E2E_DIR/wl_pointer_device.py" "$SWAY_POINTER_IN" "$SWAY_POINTER_OUT" \
-    >"$E2E_SESSION_DIR/pointer.log" 2>&1 &
-  SESSION_PIDS+=($!)
-  poll 50 grep -qs ready "$E2E_SESSION_DIR/pointer.log" || {
-    cat "$E2E_SESSION_DIR/pointer.log" >&2
-    echo "sway took no virtual pointer" >&2
-    exit 1
-  }
+  helper_start pointer /usr/bin/python3 "$E2E_DIR/wl_pointer_device.py"
 }
 
 session_stop() { stop_jobs "${SESSION_PIDS[@]}"; }
 
 session_attach() {
   need swaymsg grim wtype /usr/bin/python3
-  [ -n "${SWAYSOCK-}" ] && [ -p "${SWAY_POINTER_IN-}" ] || die "not in a sway session"
-  exec {SWAY_POINTER_TO}<>"$SWAY_POINTER_IN" {SWAY_POINTER_FROM}<>"$SWAY_POINTER_OUT"
+  [ -n "${SWAYSOCK-}" ] && [ -p "${HELPER_IN-}" ] || die "not in a sway session"
 }
 
 # --- windows ------------------------------------------------------------------------------
@@ -111,19 +101,14 @@ close_window() { sway "[con_id=$1] kill"; }
 
 # --- input ----------------------------------------------------------------------------------
 
-# The pointer, through the virtual pointer's pipes; each command is answered once sway took it.
-# (Sway's own `seat - cursor set` warps it, which does not drive its interactive move.)
-sway_pointer() {
-  local reply
-  echo "$*" >&"$SWAY_POINTER_TO"
-  read -r -t 5 reply <&"$SWAY_POINTER_FROM" && [ "$reply" = ok ] || die "the pointer did not take '$*'"
-}
+# The pointer is the helper's virtual one; each command is answered once sway took it. (Sway's
+# own `seat - cursor set` warps it, which does not drive its interactive move.)
 SWAY_POINTER_AT="512 384"
 pointer_to() {
-  sway_pointer move "$1" "$2"
+  helper_ask move "$1" "$2" || die "the pointer did not move to $1,$2"
   SWAY_POINTER_AT="$1 $2"
 }
-button() { if [ "$1" = down ]; then sway_pointer press; else sway_pointer release; fi; }
+button() { helper_ask "$1" || die "the pointer's button did not go $1"; }
 
 # key COMBO and type_text TEXT through one virtual keyboard each. It is new to the program each
 # time, so wtype waits a moment before the first key for the program to take it.

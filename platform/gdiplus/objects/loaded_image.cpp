@@ -15,6 +15,10 @@ LoadedImage::LoadedImage(std::unique_ptr<Decoder> decoder, std::uint32_t permiss
   EmbeddedProfile profile = decoder_->info().profile;
   handedOn_.profile = colour::ColourProfile::FromIcc(std::move(profile.icc), profile.greyPixels);
   handedOn_.permissions = permissions & kNewFilePermissions;
+  const SourceMetadata& record = decoder_->info().metadata;
+  if (!record.exif.empty() || !record.xmp.empty() || !record.iptc.empty()) {
+    handedOn_.record = std::make_shared<const SourceMetadata>(record);
+  }
 }
 
 std::uint32_t LoadedImage::Width() const { return UprightSize(decoder_->info()).width; }

@@ -11,6 +11,7 @@
 #include "platform/gdiplus/decode/decoders.h"
 #include "platform/gdiplus/decode/exif_fields.h"
 #include "platform/gdiplus/decode/image_buffer.h"
+#include "platform/gdiplus/decode/png/png_metadata.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/resolution.h"
 
@@ -104,6 +105,7 @@ class PngDecoder final : public Decoder {
       info_.orientation =
           ExifOrientation(reinterpret_cast<const std::uint8_t*>(exif.data), exif.length);
     }
+    info_.metadata = ReadPngMetadata(ctx);
     return Ok;
   }
 

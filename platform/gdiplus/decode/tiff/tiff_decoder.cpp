@@ -16,6 +16,7 @@
 #include "platform/gdiplus/decode/decoders.h"
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/decode/tiff/tiff_icc.h"
+#include "platform/gdiplus/decode/tiff/tiff_metadata.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/orientation.h"
 #include "platform/gdiplus/resolution.h"
@@ -216,6 +217,7 @@ class TiffDecoder final : public Decoder {
       info_.dpiY = DpiOrDefault(yResolution * scale);
     }
     info_.profile = ReadTiffProfile(tif);
+    info_.metadata = ReadTiffMetadata(tif, file_);
     return Ok;
   }
 

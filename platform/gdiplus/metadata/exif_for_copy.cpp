@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/gdiplus/limits.h"
+#include "platform/gdiplus/metadata/exif_structure.h"
 
 namespace gdiplus::metadata {
 namespace {
@@ -159,7 +160,10 @@ bool PutDpi(ExifData* data, ExifMem* mem, std::uint16_t tag, float dpi) {
 }  // namespace
 
 std::vector<std::uint8_t> ExifForCopy(Bytes exif, const CopyFacts& copy) {
-  if (exif.empty() || exif.size() > limits::kMaxMetadataBlockBytes) return {};
+  if (exif.empty() || exif.size() > limits::kMaxMetadataBlockBytes ||
+      !ExifStructureIsSound(exif)) {
+    return {};
+  }
   // libexif reads the block as JPEG's APP1 holds it.
   std::vector<unsigned char> marker(sizeof kExifHeader + exif.size());
   std::memcpy(marker.data(), kExifHeader, sizeof kExifHeader);

@@ -9,8 +9,8 @@
 
 namespace gdiplus::metadata {
 
-// Empty when `exif` is empty, damaged (libexif reports corrupt data), or holds nothing the
-// copy keeps.
+// Empty when `exif` is empty, damaged (exif_structure.h, or libexif reports corrupt data), or
+// holds nothing the copy keeps.
 std::vector<std::uint8_t> ExifForCopy(Bytes exif, const CopyFacts& copy);
 
 }  // namespace gdiplus::metadata

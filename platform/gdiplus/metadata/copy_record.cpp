@@ -8,8 +8,8 @@
 namespace gdiplus::metadata {
 namespace {
 
-// A block that could not be filtered (memory, or anything a library threw) is left out; the
-// copy itself goes ahead.
+// A block that could not be filtered (memory, or anything a library threw: exiv2 reports some
+// damage by exceptions) is left out; the copy itself goes ahead.
 template <typename Filter>
 std::vector<std::uint8_t> Guarded(Bytes block, Filter filter) noexcept {
   if (block.empty()) return {};

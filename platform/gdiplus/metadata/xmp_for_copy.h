@@ -1,4 +1,4 @@
-// The XMP packet of a copy, through Exempi (Adobe's XMP toolkit): every property whose name
+// The XMP packet of a copy, through exiv2's parser (Adobe's XMP toolkit): every property whose name
 // starts with "GPS" goes, in any namespace and inside any structure (the IPTC location
 // structures hold exif:GPSLatitude beside the city's name, which stays), as do the old
 // thumbnails and the note that points at extended XMP (which a copy does not carry); the size,

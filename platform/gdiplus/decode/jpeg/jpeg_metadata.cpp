@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gdiplus/decode/jpeg/photoshop_resources.h"
+#include "platform/gdiplus/decode/photoshop_resources.h"
 #include "platform/gdiplus/limits.h"
 
 namespace gdiplus {

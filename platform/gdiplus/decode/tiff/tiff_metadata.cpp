@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdiplus/decode/photoshop_resources.h"
 #include "platform/gdiplus/limits.h"
 
 namespace gdiplus {
@@ -183,7 +184,10 @@ SourceMetadata ReadTiffMetadata(TIFF* tif, const SourceFile& file) {
   SourceMetadata metadata;
   metadata.exif = ReadExif(tif, file);
   metadata.xmp = Field(tif, TIFFTAG_XMLPACKET);
-  metadata.iptc = Field(tif, TIFFTAG_RICHTIFFIPTC);
+  // Photoshop keeps the datasets in both places; ImageMagick writes tag 33723 cut short and
+  // the whole of them only among its resources, so those come first.
+  metadata.iptc = IptcFromPhotoshopResources(Field(tif, TIFFTAG_PHOTOSHOP));
+  if (metadata.iptc.empty()) metadata.iptc = Field(tif, TIFFTAG_RICHTIFFIPTC);
   return metadata;
 }
 

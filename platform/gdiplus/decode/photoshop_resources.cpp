@@ -1,4 +1,4 @@
-#include "platform/gdiplus/decode/jpeg/photoshop_resources.h"
+#include "platform/gdiplus/decode/photoshop_resources.h"
 
 #include <cstring>
 

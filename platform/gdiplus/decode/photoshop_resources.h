@@ -1,6 +1,6 @@
 // Photoshop's image resources ("8BIM" blocks: an id, a padded Pascal name, a sized, padded
-// body), as JPEG's APP13 holds them: the one that matters to a copy is 0x0404, the IPTC-IIM
-// datasets. Every size is checked against what is there.
+// body), as JPEG's APP13 and TIFF's tag 34377 hold them: the one that matters to a copy is
+// 0x0404, the IPTC-IIM datasets. Every size is checked against what is there.
 #pragma once
 
 #include <cstdint>

@@ -460,6 +460,35 @@ TEST_F(MetadataCopyTest, ADateAndPlaceOnlyInXmpKeepTheDateAlone) {
   }
 }
 
+// PNG allows the record after the pixels, and ImageMagick writes its eXIf there: it is read
+// once the pixels have been, in time for the copy.
+TEST_F(MetadataCopyTest, APngRecordAfterThePixelsIsCarried) {
+  const std::string before = scratch_ / "before.png";
+  WriteSource(before, gdiplus::EncodePng, {FullExif(EXIF_BYTE_ORDER_INTEL), FullXmp(), {}});
+  // The chunks again, eXIf and iTXt moved to just before IEND.
+  const Bytes png = gdiplus_test::ReadBytes(before);
+  Bytes moved(png.begin(), png.begin() + 8);
+  Bytes record;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::size_t length = std::size_t{png[at]} << 24 | png[at + 1] << 16 |
+                               png[at + 2] << 8 | png[at + 3];
+    const std::string type(png.begin() + at + 4, png.begin() + at + 8);
+    Bytes& into = type == "eXIf" || type == "iTXt" ? record : moved;
+    if (type == "IEND") moved.insert(moved.end(), record.begin(), record.end());
+    into.insert(into.end(), png.begin() + at, png.begin() + at + 12 + length);
+    at += 12 + length;
+  }
+  const std::string after = scratch_ / "after.png";
+  gdiplus_test::WriteBytes(after, std::string(moved.begin(), moved.end()));
+
+  const Copy copy = Resized(after, "jpg");
+  const auto exif = ExifFields(copy.metadata.exif);
+  ASSERT_TRUE(exif.count("0:Make"));
+  EXPECT_EQ(exif.at("0:Make"), "TestMake");
+  EXPECT_EQ(exif.count("GPS:GPSLatitude"), 0u);
+  EXPECT_EQ(XmpField(copy.metadata.xmp, kNsDc, "creator[1]"), "Ann Author");
+}
+
 // A block with nothing a copy keeps (the orientation, a position) makes a copy with no record,
 // the very file a source without one gives.
 TEST_F(MetadataCopyTest, ARecordOfNothingButThePlaceIsLeftOutWhole) {

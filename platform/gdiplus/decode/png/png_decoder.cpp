@@ -156,7 +156,10 @@ class PngDecoder final : public Decoder {
         ComposeRow(dest, out, info_.width);
         sink.Commit(true);
       }
-      if (err == SPNG_EOI) break;
+      if (err == SPNG_EOI) {
+        ReadRecordAfterPixels();
+        break;
+      }
     }
     if (interlaced_ && rowsDone > 0) {
       for (std::uint32_t y = 0; y < info_.height; ++y) {
@@ -193,9 +196,21 @@ class PngDecoder final : public Decoder {
         break;
       }
       sink.Commit(true);
-      if (err == SPNG_EOI) break;
+      if (err == SPNG_EOI) {
+        ReadRecordAfterPixels();
+        break;
+      }
     }
     return Ok;
+  }
+
+  // Once the pixels are through, libspng has the chunks after them too: a record written
+  // there (ImageMagick puts its eXIf after the pixels) fills what the header had not.
+  void ReadRecordAfterPixels() {
+    if (!info_.metadata.exif.empty() && !info_.metadata.xmp.empty()) return;
+    SourceMetadata late = ReadPngMetadata(ctx_.get());
+    if (info_.metadata.exif.empty()) info_.metadata.exif = std::move(late.exif);
+    if (info_.metadata.xmp.empty()) info_.metadata.xmp = std::move(late.xmp);
   }
 
   SourceFile file_;

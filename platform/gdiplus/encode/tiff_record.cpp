@@ -158,9 +158,12 @@ bool TiffRecord::WriteExifDirectory(TIFF* tiff) {
   for (unsigned i = 0; i < content->count; ++i) {
     if (content->entries[i] != nullptr && SetEntry(tiff, *content->entries[i], order)) any = true;
   }
-  if (any && TIFFWriteCustomDirectory(tiff, &exifOffset_) != 1) return false;
+  const bool written = !any || TIFFWriteCustomDirectory(tiff, &exifOffset_) == 1;
   if (!any) exifOffset_ = 0;
-  return TIFFCreateDirectory(tiff) == 0;
+  // Writing a custom directory keeps its fields; they are freed before the image's own
+  // directory takes their place.
+  TIFFFreeDirectory(tiff);
+  return TIFFCreateDirectory(tiff) == 0 && written;
 }
 
 bool TiffRecord::SetImageFields(TIFF* tiff) const {

@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const gdiplus::Carried carried{{}, record.exif, record.xmp, record.iptc};
   using Encode = Status (*)(const gdiplus::RgbImage&, gdiplus::Resolution, gdiplus::ByteSink&,
                             const gdiplus::Carried&);
-  for (Encode encode : {Encode{gdiplus::EncodeJpeg}, Encode{gdiplus::EncodePng},
-                        Encode{gdiplus::EncodeTiff}}) {
+  for (Encode encode :
+       {Encode{gdiplus::EncodeJpeg}, Encode{gdiplus::EncodePng}, Encode{gdiplus::EncodeTiff}}) {
     MemorySink sink;
     if (encode(image, {72, 72}, sink, carried) != Ok) __builtin_trap();
   }

@@ -210,9 +210,10 @@ using Encode = Status (*)(const gdiplus::RgbImage&, gdiplus::Resolution, gdiplus
 void WriteSource(const std::string& path, Encode encode, const Record& record) {
   const gdiplus::RgbImage image = Picture();
   const gdiplus::Carried carried{{}, record.exif, record.xmp, record.iptc};
-  ASSERT_EQ(gdiplus::SaveSafely(
-                path,
-                [&](gdiplus::ByteSink& sink) { return encode(image, {72, 72}, sink, carried); }),
+  ASSERT_EQ(gdiplus::SaveSafely(path,
+                                [&](gdiplus::ByteSink& sink) {
+                                  return encode(image, {72, 72}, sink, carried);
+                                }),
             Ok);
 }
 
@@ -278,8 +279,8 @@ std::multimap<int, std::string> IptcFields(const Bytes& iptc) {
   for (std::size_t at = 0; at + 5 <= iptc.size() && iptc[at] == 0x1C;) {
     const std::size_t length = std::size_t{iptc[at + 3]} << 8 | iptc[at + 4];
     if (iptc[at + 1] == 2) {
-      fields.emplace(iptc[at + 2], std::string(iptc.begin() + at + 5,
-                                               iptc.begin() + at + 5 + length));
+      fields.emplace(iptc[at + 2],
+                     std::string(iptc.begin() + at + 5, iptc.begin() + at + 5 + length));
     }
     at += 5 + length;
   }
@@ -430,15 +431,14 @@ TEST_P(FullRecordTest, KeepsTheRecordDropsThePlaceAndDescribesTheCopy) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, FullRecordTest,
-    testing::Values(FullCase{kJpeg, "jpg", EXIF_BYTE_ORDER_INTEL},
-                    FullCase{kJpeg, "png", EXIF_BYTE_ORDER_MOTOROLA},
-                    FullCase{kJpeg, "tif", EXIF_BYTE_ORDER_INTEL},
-                    FullCase{kPng, "jpg", EXIF_BYTE_ORDER_MOTOROLA},
-                    FullCase{kPng, "png", EXIF_BYTE_ORDER_INTEL},
-                    FullCase{kTiff, "jpg", EXIF_BYTE_ORDER_INTEL},
-                    FullCase{kTiff, "tif", EXIF_BYTE_ORDER_MOTOROLA}));
+INSTANTIATE_TEST_SUITE_P(Formats, FullRecordTest,
+                         testing::Values(FullCase{kJpeg, "jpg", EXIF_BYTE_ORDER_INTEL},
+                                         FullCase{kJpeg, "png", EXIF_BYTE_ORDER_MOTOROLA},
+                                         FullCase{kJpeg, "tif", EXIF_BYTE_ORDER_INTEL},
+                                         FullCase{kPng, "jpg", EXIF_BYTE_ORDER_MOTOROLA},
+                                         FullCase{kPng, "png", EXIF_BYTE_ORDER_INTEL},
+                                         FullCase{kTiff, "jpg", EXIF_BYTE_ORDER_INTEL},
+                                         FullCase{kTiff, "tif", EXIF_BYTE_ORDER_MOTOROLA}));
 
 // ---- sources with part of a record ----------------------------------------------------------
 
@@ -454,8 +454,7 @@ TEST_F(MetadataCopyTest, ADateAndPlaceOnlyInXmpKeepTheDateAlone) {
     EXPECT_EQ(XmpField(copy.metadata.xmp, kNsExif, "DateTimeOriginal"), "2019-01-02T03:04:05")
         << format;
     EXPECT_EQ(XmpField(copy.metadata.xmp, kNsExif, "GPSLatitude"), "(none)") << format;
-    EXPECT_EQ(XmpField(copy.metadata.xmp, kNsIptcExt, "LocationShown[1]/Iptc4xmpExt:City"),
-              "Paris")
+    EXPECT_EQ(XmpField(copy.metadata.xmp, kNsIptcExt, "LocationShown[1]/Iptc4xmpExt:City"), "Paris")
         << format;
   }
 }
@@ -470,8 +469,8 @@ TEST_F(MetadataCopyTest, APngRecordAfterThePixelsIsCarried) {
   Bytes moved(png.begin(), png.begin() + 8);
   Bytes record;
   for (std::size_t at = 8; at + 12 <= png.size();) {
-    const std::size_t length = std::size_t{png[at]} << 24 | png[at + 1] << 16 |
-                               png[at + 2] << 8 | png[at + 3];
+    const std::size_t length =
+        std::size_t{png[at]} << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
     const std::string type(png.begin() + at + 4, png.begin() + at + 8);
     Bytes& into = type == "eXIf" || type == "iTXt" ? record : moved;
     if (type == "IEND") moved.insert(moved.end(), record.begin(), record.end());
@@ -513,7 +512,9 @@ TEST_F(MetadataCopyTest, ARecordOfNothingButThePlaceIsLeftOutWhole) {
 
 // ---- hostile blocks -----------------------------------------------------------------------------
 
-Bytes Le16(std::uint16_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
+Bytes Le16(std::uint16_t v) {
+  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+}
 Bytes Le32(std::uint32_t v) {
   return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
           static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
@@ -531,8 +532,8 @@ const Bytes kLittleEndianHeader = {'I', 'I', 42, 0, 8, 0, 0, 0};
 
 // IFD 0 at 8 holds Make and a pointer to the EXIF directory, which points back at IFD 0.
 Bytes LoopingExif() {
-  return Cat({kLittleEndianHeader, Le16(2), Entry(0x010F, 2, 4, 0x00414141),
-              Entry(0x8769, 4, 1, 8), Le32(8)});
+  return Cat({kLittleEndianHeader, Le16(2), Entry(0x010F, 2, 4, 0x00414141), Entry(0x8769, 4, 1, 8),
+              Le32(8)});
 }
 // Make's text said to lie far past the end of the block.
 Bytes OffsetsPastTheEnd() {
@@ -589,18 +590,40 @@ TEST_P(HostileRecordTest, GivesTheCopyOfThePictureWithoutIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, HostileRecordTest,
-    testing::Values(
-        HostileCase{"EXIF whose directories loop", kJpeg, [] { return Record{LoopingExif(), {}, {}}; }},
-        HostileCase{"EXIF whose directories loop", kPng, [] { return Record{LoopingExif(), {}, {}}; }},
-        HostileCase{"EXIF offsets past the end", kJpeg,
-                    [] { return Record{OffsetsPastTheEnd(), {}, {}}; }},
-        HostileCase{"EXIF offsets past the end", kPng, [] { return Record{OffsetsPastTheEnd(), {}, {}}; }},
-        HostileCase{"a 64 KiB APP1 of junk", kJpeg,
-                    [] { return Record{Cat({{'I', 'I', 42, 0}, Junk(65000)}), {}, {}}; }},
-        HostileCase{"XMP of 16 MiB", kPng, [] { return Record{{}, LongXmp(), {}}; }},
-        HostileCase{"XMP that is no XML", kJpeg, [] { return Record{{}, Junk(3000), {}}; }},
-        HostileCase{"IPTC with a lying length", kJpeg, [] { return Record{{}, {}, LyingIptc()}; }},
-        HostileCase{"IPTC with a lying length", kTiff,
-                    [] { return Record{{}, {}, LyingIptc()}; }}));
+    testing::Values(HostileCase{"EXIF whose directories loop", kJpeg,
+                                [] {
+                                  return Record{LoopingExif(), {}, {}};
+                                }},
+                    HostileCase{"EXIF whose directories loop", kPng,
+                                [] {
+                                  return Record{LoopingExif(), {}, {}};
+                                }},
+                    HostileCase{"EXIF offsets past the end", kJpeg,
+                                [] {
+                                  return Record{OffsetsPastTheEnd(), {}, {}};
+                                }},
+                    HostileCase{"EXIF offsets past the end", kPng,
+                                [] {
+                                  return Record{OffsetsPastTheEnd(), {}, {}};
+                                }},
+                    HostileCase{"a 64 KiB APP1 of junk", kJpeg,
+                                [] {
+                                  return Record{Cat({{'I', 'I', 42, 0}, Junk(65000)}), {}, {}};
+                                }},
+                    HostileCase{"XMP of 16 MiB", kPng,
+                                [] {
+                                  return Record{{}, LongXmp(), {}};
+                                }},
+                    HostileCase{"XMP that is no XML", kJpeg,
+                                [] {
+                                  return Record{{}, Junk(3000), {}};
+                                }},
+                    HostileCase{"IPTC with a lying length", kJpeg,
+                                [] {
+                                  return Record{{}, {}, LyingIptc()};
+                                }},
+                    HostileCase{"IPTC with a lying length", kTiff, [] {
+                                  return Record{{}, {}, LyingIptc()};
+                                }}));
 
 }  // namespace

@@ -12,8 +12,8 @@ namespace {
 
 constexpr std::uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
 // The IFD 0 fields that are TIFF tags of the copy's own.
-constexpr std::uint16_t kTextTags[] = {TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL,
-                                       TIFFTAG_DATETIME, TIFFTAG_ARTIST, TIFFTAG_COPYRIGHT};
+constexpr std::uint16_t kTextTags[] = {TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE,   TIFFTAG_MODEL,
+                                       TIFFTAG_DATETIME,         TIFFTAG_ARTIST, TIFFTAG_COPYRIGHT};
 
 struct DataFree {
   void operator()(ExifData* data) const { exif_data_unref(data); }
@@ -123,7 +123,8 @@ bool SetEntry(TIFF* tiff, const ExifEntry& entry, ExifByteOrder order) {
   if (type == TIFF_LONG || type == TIFF_IFD) {
     return TIFFSetField(tiff, entry.tag, static_cast<std::uint32_t>(value)) == 1;
   }
-  if (type == TIFF_SLONG) return TIFFSetField(tiff, entry.tag, static_cast<std::int32_t>(value)) == 1;
+  if (type == TIFF_SLONG)
+    return TIFFSetField(tiff, entry.tag, static_cast<std::int32_t>(value)) == 1;
   return TIFFSetField(tiff, entry.tag, static_cast<int>(value)) == 1;
 }
 

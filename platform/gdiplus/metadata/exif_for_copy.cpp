@@ -38,26 +38,21 @@ constexpr std::uint16_t kKeptInIfd0[] = {
     0x9C9F,  // XPSubject
 };
 constexpr std::uint16_t kKeptInExif[] = {
-    0x829A, 0x829D,  // ExposureTime, FNumber
-    0x8822, 0x8824,  // ExposureProgram, SpectralSensitivity
-    0x8827, 0x8830, 0x8831, 0x8832, 0x8833, 0x8834, 0x8835,  // ISO and its kind
-    0x9000,                  // ExifVersion
-    0x9003, 0x9004,          // DateTimeOriginal, DateTimeDigitized
-    0x9010, 0x9011, 0x9012,  // OffsetTime, OffsetTimeOriginal, OffsetTimeDigitized
-    0x9290, 0x9291, 0x9292,  // SubSecTime, SubSecTimeOriginal, SubSecTimeDigitized
-    0x9201, 0x9202, 0x9203, 0x9204, 0x9205,  // shutter, aperture, brightness, bias, max aperture
-    0x9206, 0x9207, 0x9208, 0x9209, 0x920A,  // distance, metering, light, flash, focal length
-    0x9286,                                  // UserComment
-    0xA000, 0xA001,                          // FlashpixVersion, ColorSpace
-    0xA20E, 0xA20F, 0xA210,                  // FocalPlaneX/YResolution and unit
-    0xA215, 0xA217,                          // ExposureIndex, SensingMethod
-    0xA300, 0xA301,                          // FileSource, SceneType
-    0xA401, 0xA402, 0xA403, 0xA404, 0xA405,  // rendering, exposure mode, white balance, zoom,
-    0xA406, 0xA407, 0xA408, 0xA409, 0xA40A,  // 35 mm focal length, scene, gain, contrast,
-    0xA40C,                                  // saturation, sharpness, subject distance range
-    0xA430,                                  // CameraOwnerName
-    0xA432, 0xA433, 0xA434,                  // LensSpecification, LensMake, LensModel
-};
+    // ExposureTime, FNumber, ExposureProgram, SpectralSensitivity, ISO and its kind
+    0x829A, 0x829D, 0x8822, 0x8824, 0x8827, 0x8830, 0x8831, 0x8832, 0x8833, 0x8834, 0x8835,
+    // ExifVersion, DateTimeOriginal, DateTimeDigitized, their offsets and sub-seconds
+    0x9000, 0x9003, 0x9004, 0x9010, 0x9011, 0x9012, 0x9290, 0x9291, 0x9292,
+    // shutter, aperture, brightness, bias, max aperture, distance, metering, light, flash,
+    // focal length, UserComment
+    0x9201, 0x9202, 0x9203, 0x9204, 0x9205, 0x9206, 0x9207, 0x9208, 0x9209, 0x920A, 0x9286,
+    // FlashpixVersion, ColorSpace, FocalPlaneX/YResolution and unit, ExposureIndex,
+    // SensingMethod, FileSource, SceneType
+    0xA000, 0xA001, 0xA20E, 0xA20F, 0xA210, 0xA215, 0xA217, 0xA300, 0xA301,
+    // rendering, exposure mode, white balance, zoom, 35 mm focal length, scene, gain, contrast,
+    // saturation, sharpness, subject distance range
+    0xA401, 0xA402, 0xA403, 0xA404, 0xA405, 0xA406, 0xA407, 0xA408, 0xA409, 0xA40A, 0xA40C,
+    // CameraOwnerName, LensSpecification, LensMake, LensModel
+    0xA430, 0xA432, 0xA433, 0xA434};
 constexpr std::uint16_t kKeptInInterop[] = {
     0x0001,  // InteroperabilityIndex ("R98" sRGB, "R03" Adobe RGB)
     0x0002,  // InteroperabilityVersion
@@ -160,8 +155,7 @@ bool PutDpi(ExifData* data, ExifMem* mem, std::uint16_t tag, float dpi) {
 }  // namespace
 
 std::vector<std::uint8_t> ExifForCopy(Bytes exif, const CopyFacts& copy) {
-  if (exif.empty() || exif.size() > limits::kMaxMetadataBlockBytes ||
-      !ExifStructureIsSound(exif)) {
+  if (exif.empty() || exif.size() > limits::kMaxMetadataBlockBytes || !ExifStructureIsSound(exif)) {
     return {};
   }
   // libexif reads the block as JPEG's APP1 holds it.
@@ -208,10 +202,10 @@ std::vector<std::uint8_t> ExifForCopy(Bytes exif, const CopyFacts& copy) {
       !PutDpi(target.get(), mem.get(), kTagXResolution, copy.dpi.x) ||
       !PutDpi(target.get(), mem.get(), kTagYResolution, copy.dpi.y) ||
       !PutShort(target.get(), mem.get(), EXIF_IFD_0, kTagResolutionUnit, kUnitInch) ||
-      (exifDirectory && !PutLong(target.get(), mem.get(), EXIF_IFD_EXIF, kTagPixelXDimension,
-                                 copy.width)) ||
-      (exifDirectory && !PutLong(target.get(), mem.get(), EXIF_IFD_EXIF, kTagPixelYDimension,
-                                 copy.height))) {
+      (exifDirectory &&
+       !PutLong(target.get(), mem.get(), EXIF_IFD_EXIF, kTagPixelXDimension, copy.width)) ||
+      (exifDirectory &&
+       !PutLong(target.get(), mem.get(), EXIF_IFD_EXIF, kTagPixelYDimension, copy.height))) {
     return {};
   }
 

@@ -1,9 +1,8 @@
 #include "platform/gdiplus/metadata/xmp_for_copy.h"
 
+#include <cmath>
 #include <exiv2/error.hpp>
 #include <exiv2/xmp_exiv2.hpp>
-
-#include <cmath>
 #include <mutex>
 #include <string>
 
@@ -106,9 +105,8 @@ std::vector<std::uint8_t> XmpForCopy(Bytes packet, const CopyFacts& copy) {
   SetIfPresent(data, "Xmp.tiff.ResolutionUnit", "2");
 
   std::string out;
-  if (Exiv2::XmpParser::encode(out, data,
-                               Exiv2::XmpParser::useCompactFormat |
-                                   Exiv2::XmpParser::readOnlyPacket) != 0 ||
+  if (Exiv2::XmpParser::encode(
+          out, data, Exiv2::XmpParser::useCompactFormat | Exiv2::XmpParser::readOnlyPacket) != 0 ||
       out.empty() || out.size() > limits::kMaxMetadataBlockBytes) {
     return {};
   }

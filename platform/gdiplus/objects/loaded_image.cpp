@@ -23,10 +23,10 @@ LoadedImage::LoadedImage(std::unique_ptr<Decoder> decoder, std::uint32_t permiss
 void LoadedImage::TakeRecord() {
   const SourceMetadata& record = decoder_->info().metadata;
   const SourceMetadata* held = handedOn_.record.get();
-  const bool changed = held == nullptr ? !record.exif.empty() || !record.xmp.empty() ||
-                                             !record.iptc.empty()
-                                       : held->exif.size() != record.exif.size() ||
-                                             held->xmp.size() != record.xmp.size();
+  const bool changed =
+      held == nullptr
+          ? !record.exif.empty() || !record.xmp.empty() || !record.iptc.empty()
+          : held->exif.size() != record.exif.size() || held->xmp.size() != record.xmp.size();
   if (changed) handedOn_.record = std::make_shared<const SourceMetadata>(record);
 }
 

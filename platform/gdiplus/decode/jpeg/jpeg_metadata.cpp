@@ -10,7 +10,7 @@ namespace gdiplus {
 namespace {
 
 constexpr int kApp1 = JPEG_APP0 + 1;
-constexpr char kExifSignature[] = "Exif\0";  // with its terminator: "Exif\0\0"
+constexpr char kExifSignature[] = "Exif\0";                       // with its terminator: "Exif\0\0"
 constexpr char kXmpSignature[] = "http://ns.adobe.com/xap/1.0/";  // and its terminator
 constexpr char kPhotoshopSignature[] = "Photoshop 3.0";           // likewise
 

@@ -5,17 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdiplus/decode/exif_tags.h"
 #include "platform/gdiplus/decode/photoshop_resources.h"
 #include "platform/gdiplus/limits.h"
 
 namespace gdiplus {
 namespace {
 
-constexpr std::uint16_t kTypeAscii = 2;
-constexpr std::uint16_t kTypeLong = 4;
-constexpr std::size_t kEntryBytes = 12;
-// EXIF's sub-directory pointers are offsets into the old file: they are not gathered.
-constexpr std::uint16_t kInteroperabilityPointer = 0xA005;
+using exif::kTypeAscii;
+using exif::kTypeLong;
+constexpr std::size_t kEntryBytes = exif::kIfdEntryBytes;
 constexpr std::uint16_t kTextTags[] = {TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE,   TIFFTAG_MODEL,
                                        TIFFTAG_DATETIME,         TIFFTAG_ARTIST, TIFFTAG_COPYRIGHT};
 
@@ -76,7 +75,8 @@ std::vector<Entry> ReadExifDirectory(const SourceFile& file, std::uint64_t offse
     const std::uint8_t* e = table.data() + std::size_t{i} * kEntryBytes;
     Entry entry{order.U16(e), order.U16(e + 2), order.U32(e + 4), {}};
     const std::uint64_t bytes = std::uint64_t{entry.count} * TypeBytes(entry.type);
-    if (bytes == 0 || entry.tag == kInteroperabilityPointer) continue;
+    // A sub-directory's pointer is an offset into the old file: it is not gathered.
+    if (bytes == 0 || entry.tag == exif::kTagInteropIfd) continue;
     total += bytes;
     if (total > limits::kMaxMetadataBlockBytes) return {};
     entry.value.resize(bytes);

@@ -3,6 +3,7 @@
 #include <libexif/exif-data.h>
 #include <libexif/exif-utils.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,14 +56,40 @@ bool IsReal(TIFFDataType type) {
          type == TIFF_DOUBLE;
 }
 
+// Whether `value` is one the field's type can hold: an entry of another format (a LONG where
+// libtiff has a SHORT) is carried only when its value fits.
+bool Fits(double value, TIFFDataType type) {
+  switch (type) {
+    case TIFF_BYTE:
+    case TIFF_UNDEFINED:
+      return value >= 0 && value <= UINT8_MAX;
+    case TIFF_SBYTE:
+      return value >= INT8_MIN && value <= INT8_MAX;
+    case TIFF_SHORT:
+      return value >= 0 && value <= UINT16_MAX;
+    case TIFF_SSHORT:
+      return value >= INT16_MIN && value <= INT16_MAX;
+    case TIFF_LONG:
+    case TIFF_IFD:
+      return value >= 0 && value <= UINT32_MAX;
+    case TIFF_SLONG:
+      return value >= INT32_MIN && value <= INT32_MAX;
+    default:
+      return IsReal(type);
+  }
+}
+
 // The components as libtiff holds the field: `size` bytes each, reals as float or double.
+// Empty when one does not fit the field.
 std::vector<std::uint8_t> AsStored(const ExifEntry& entry, ExifByteOrder order,
                                    const TIFFField* field) {
   const int size = TIFFFieldSetGetSize(field);
-  const bool real = IsReal(TIFFFieldDataType(field));
+  const TIFFDataType type = TIFFFieldDataType(field);
+  const bool real = IsReal(type);
   std::vector<std::uint8_t> out(entry.components * static_cast<std::size_t>(size));
   for (unsigned long i = 0; i < entry.components; ++i) {
     const double value = Component(entry, order, i);
+    if (!Fits(value, type)) return {};
     std::uint8_t* at = out.data() + i * size;
     if (real && size == 4) {
       const float f = static_cast<float>(value);
@@ -119,6 +146,7 @@ bool SetEntry(TIFF* tiff, const ExifEntry& entry, ExifByteOrder order) {
   }
   if (writeCount != 1 || entry.components != 1) return false;
   const double value = Component(entry, order, 0);
+  if (!Fits(value, type)) return false;
   if (IsReal(type)) return TIFFSetField(tiff, entry.tag, value) == 1;
   if (type == TIFF_LONG || type == TIFF_IFD) {
     return TIFFSetField(tiff, entry.tag, static_cast<std::uint32_t>(value)) == 1;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <libexif/exif-data.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -507,6 +508,22 @@ TEST_F(MetadataCopyTest, ARecordOfNothingButThePlaceIsLeftOutWhole) {
     EXPECT_EQ(gdiplus_test::ReadBytes(plain + "_resized." + format),
               gdiplus_test::ReadBytes(placed + "_resized." + format))
         << format;
+  }
+}
+
+// GIF and BMP have no place for the record: not one of its words reaches their copies.
+TEST_F(MetadataCopyTest, GifAndBmpCopiesCarryNothing) {
+  const std::string full = scratch_ / "full.jpg";
+  WriteSource(full, gdiplus::EncodeJpeg, {FullExif(EXIF_BYTE_ORDER_INTEL), FullXmp(), FullIptc()});
+  for (const char* format : {"gif", "bmp"}) {
+    Resized(full, format);
+    const Bytes copy = gdiplus_test::ReadBytes(full + "_resized." + format);
+    ASSERT_FALSE(copy.empty()) << format;
+    for (const char* text : {"TestMake", "Ann Author", "kw1", "Paris", "Exif"}) {
+      const std::string needle(text);
+      EXPECT_EQ(std::search(copy.begin(), copy.end(), needle.begin(), needle.end()), copy.end())
+          << format << ": " << text;
+    }
   }
 }
 

@@ -19,9 +19,9 @@ namespace {
 
 constexpr std::uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
 
-// What travels, per directory. Everything else is left behind: the GPS directory and IFD 1
-// (the thumbnail) are never read from, and of the fields below, those that describe the old
-// pixels (width and height, orientation, resolution) are written afresh.
+// What travels, per directory. Everything else is left behind (the GPS directory and IFD 1
+// with the thumbnail are never read from), and what describes the old pixels (orientation,
+// resolution, pixel size) is written afresh for the copy.
 constexpr std::uint16_t kKeptInIfd0[] = {
     0x010E,  // ImageDescription
     0x010F,  // Make

@@ -30,6 +30,9 @@ FloorResult DecodeFloor(const char* path) {
   if (starts("RIFF", 4) && got >= 12 && std::memcmp(magic + 8, "WEBP", 4) == 0) {
     return floor_bench::WebpFloor(path);
   }
+  if (starts("\xFF\x0A", 2) || starts("\0\0\0\x0CJXL \r\n\x87\n", 12)) {
+    return floor_bench::JxlFloor(path);
+  }
   return {};
 }
 

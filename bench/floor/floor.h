@@ -30,5 +30,6 @@ FloorResult TiffFloor(const char* path);
 FloorResult GifFloor(const char* path);
 FloorResult WebpFloor(const char* path);
 FloorResult FileReadFloor(const char* path);
+FloorResult JxlFloor(const char* path);
 
 }  // namespace floor_bench

@@ -127,6 +127,26 @@ def cut(data, keep):
 
 
 PHOTO_WEBP = webp(["-quality", "80"], "256x256")
+def jxl_header(width, height):
+    """A bare JPEG XL codestream: its size header (18-bit sides), default metadata, then 200
+    zero bytes, enough for libjxl to report the header and nothing more."""
+    bits = [0] + [0, 1] + [(height - 1) >> i & 1 for i in range(18)] + [0, 0, 0]
+    bits += [0, 1] + [(width - 1) >> i & 1 for i in range(18)] + [1]
+    bits += [0] * (-len(bits) % 8)
+    body = bytes(sum(b << i for i, b in enumerate(bits[k:k + 8])) for k in range(0, len(bits), 8))
+    return b"\xff\x0a" + body + bytes(200)
+
+
+def jxl_photo():
+    """A 512 x 512 lossy JPEG XL of noisy plasma (cjxl, from libjxl-tools): many groups."""
+    with tempfile.TemporaryDirectory() as work:
+        png_path, jxl_path = os.path.join(work, "x.png"), os.path.join(work, "x.jxl")
+        subprocess.run(["convert", "-seed", "3", "-size", "512x512", "plasma:", "+noise",
+                        "Gaussian", png_path], check=True)
+        subprocess.run(["cjxl", png_path, jxl_path, "-d", "1", "--quiet"], check=True)
+        return open(jxl_path, "rb").read()
+
+
 FILES = {
     "png_bomb_20000x20000_grey1.png": png(20000, 20000, 1, 0, zero_rows(2500, 20000)),
     "png_side_beyond_limit.png": png(0x7FFFFFFF, 1, 8, 2, zero_rows(3, 1)),
@@ -157,6 +177,12 @@ FILES = {
     "ico_png_4096_listed_as_256.ico": ico([(0, 0, png(4096, 4096, 1, 0, zero_rows(512, 4096)),
                                             None)]),
 }
+JXL_PHOTO = jxl_photo()
+FILES.update({
+    "jxl_16383x16383_header.jxl": jxl_header(16383, 16383),
+    "jxl_cut_at_half.jxl": JXL_PHOTO[:len(JXL_PHOTO) // 2],
+    "jxl_last_bytes_missing.jxl": JXL_PHOTO[:-16],
+})
 
 for name, data in FILES.items():
     with open(os.path.join(HERE, name), "wb") as f:

@@ -2,7 +2,8 @@
 // composed over white; samples of more than 8 bits rounded to 8. libavif keeps the AV1
 // decoder's own planes and converts them to RGB on request, so the rows are converted a band
 // at a time as they go to the sink, and the decode holds the YUV planes and nothing more.
-// Its rotation and mirroring (irot, imir) become the orientation the drawing applies; the
+// Pictures beyond one AV1 frame's largest size (grids) are left to libheif. Its rotation and
+// mirroring (irot, imir) become the orientation the drawing applies; the
 // crop (clap) is applied here.
 #include <avif/avif.h>
 
@@ -31,6 +32,11 @@ namespace {
 constexpr std::uint32_t kBandRows = 16;
 // dav1d splits a picture between threads by tiles; past eight, a photo gains little.
 constexpr unsigned kMaxThreads = 8;
+// The largest frame any AV1 level allows (levels 6.x: 8192 x 4352 samples, 16384 on a side).
+// libavif scales a frame to the size its item's header states; below this, a lying header can
+// cost no more than a real picture would. Larger pictures are grids, which go to libheif.
+constexpr std::uint32_t kMaxAv1FramePixels = 35'651'584;
+constexpr std::uint32_t kMaxAv1FrameSide = 16384;
 // Frames a sequence may list: its sample table is read whole at open, though only the first
 // frame is shown.
 constexpr std::uint32_t kMaxSequenceFrames = 1u << 16;
@@ -67,13 +73,10 @@ class AvifDecoder final : public Decoder {
     decoder_.reset(avifDecoderCreate());
     if (!decoder_) return OutOfMemory;
     avifDecoder* decoder = decoder_.get();
-    decoder->maxThreads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u,
-                                                      kMaxThreads));
-    // libavif's and dav1d's own ceilings, at ours where ours are lower.
-    decoder->imageSizeLimit = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(limits::kMaxSourcePixels, AVIF_DEFAULT_IMAGE_SIZE_LIMIT));
-    decoder->imageDimensionLimit =
-        std::min<std::uint32_t>(limits::kMaxSourceSide, AVIF_DEFAULT_IMAGE_DIMENSION_LIMIT);
+    decoder->maxThreads =
+        static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
+    decoder->imageSizeLimit = kMaxAv1FramePixels;
+    decoder->imageDimensionLimit = kMaxAv1FrameSide;
     decoder->imageCountLimit = kMaxSequenceFrames;
     // A clean aperture that breaks the rules is ignored rather than the picture refused.
     decoder->strictFlags = AVIF_STRICT_DISABLED;
@@ -137,16 +140,16 @@ class AvifDecoder final : public Decoder {
 
  private:
   Status Deliver(RowSink& sink, const avifImage& image) {
-    // A frame smaller than its header promised (a damaged file) gives what it has; the rest is
-    // white.
-    const std::uint32_t right = std::min(crop_.x + crop_.width, image.width);
-    const std::uint32_t bottom = std::min(crop_.y + crop_.height, image.height);
-    const std::uint32_t width = right > crop_.x ? right - crop_.x : 0;
-    const std::uint32_t height = bottom > crop_.y ? bottom - crop_.y : 0;
+    // A frame other than the header promised (a damaged or lying file) is not shown: the
+    // header's size is what the copy is made for.
+    if (image.width < crop_.x + crop_.width || image.height < crop_.y + crop_.height) {
+      return GenericError;
+    }
+    const std::uint32_t width = crop_.width;
     const bool alpha = image.alphaPlane != nullptr;
     std::vector<std::uint8_t> band;
     try {
-      band.resize(std::size_t{std::max(width, 1u)} * (alpha ? 4 : 3) * kBandRows);
+      band.resize(std::size_t{width} * (alpha ? 4 : 3) * kBandRows);
     } catch (const std::bad_alloc&) {
       return OutOfMemory;
     }
@@ -158,12 +161,10 @@ class AvifDecoder final : public Decoder {
       const std::uint32_t count = std::min(kBandRows, info_.height - y0);
       std::uint8_t* rows = sink.Next(count);
       if (rows == nullptr) return Ok;
-      const std::uint32_t have = y0 < height ? std::min(count, height - y0) : 0;
-      const bool converted = have > 0 && width > 0 && Convert(image, y0, have, width, alpha,
-                                                              band.data());
+      const bool converted = Convert(image, y0, count, width, alpha, band.data());
       for (std::uint32_t r = 0; r < count; ++r) {
         std::uint8_t* out = rows + r * sink.Stride();
-        if (!converted || r >= have) {
+        if (!converted) {
           std::memset(out, 0xFF, rowBytes);
           continue;
         }
@@ -176,9 +177,7 @@ class AvifDecoder final : public Decoder {
           }
         } else {
           std::memcpy(out, in, std::size_t{width} * 3);
-          out += std::size_t{width} * 3;
         }
-        std::memset(out, 0xFF, std::size_t{info_.width - width} * 3);
       }
       sink.Commit(converted);
     }

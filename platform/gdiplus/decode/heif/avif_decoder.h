@@ -1,4 +1,5 @@
-// AVIF's own decoder, which OpenHeifDecoder hands AVIF files to (heif_brands.h).
+// AVIF's own decoder, which OpenHeifDecoder hands AVIF files to first (heif_brands.h); what it
+// refuses (a picture larger than one AV1 frame can be, as grids are) is tried with libheif.
 #pragma once
 
 #include <memory>

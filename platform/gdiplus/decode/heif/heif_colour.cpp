@@ -21,8 +21,8 @@ struct NclxFreer {
 // HLG, logarithmic), which are then shown as sRGB.
 std::optional<TransferCurve> CurveOf(int code) {
   switch (code) {
-    case 1:  // BT.709
-    case 6:  // BT.601
+    case 1:   // BT.709
+    case 6:   // BT.601
     case 14:  // BT.2020 10-bit
     case 15:  // BT.2020 12-bit
       return colour::Bt709Curve();
@@ -65,8 +65,7 @@ EmbeddedProfile HeifProfile(const heif_image_handle* handle) {
   if (size > 0) {
     if (size > limits::kMaxIccProfileBytes) return profile;
     profile.icc.resize(size);
-    if (heif_image_handle_get_raw_color_profile(handle, profile.icc.data()).code !=
-        heif_error_Ok) {
+    if (heif_image_handle_get_raw_color_profile(handle, profile.icc.data()).code != heif_error_Ok) {
       profile.icc.clear();
     }
     profile.greyPixels = IsGreyProfile(profile.icc);

@@ -1,6 +1,6 @@
-// HEIF (HEIC) through libheif (AVIF goes to avif_decoder.cpp): the primary image with its rotation,
-// mirroring and crop applied by libheif, alpha composed over white, samples of more than 8 bits
-// rounded to
+// HEIF (HEIC) through libheif (AVIF goes to avif_decoder.cpp first): the primary image with its
+// rotation, mirroring and crop applied by libheif, alpha composed over white, samples of more than
+// 8 bits rounded to
 // 8. libheif hands over whole pictures only (1.15 has no tile-by-tile decode), so the decode
 // holds one: asked for planar RGB, it gives the planes its own conversion produces, and the
 // rows are interleaved here, as they go to the sink, instead of in one more whole copy.
@@ -176,14 +176,12 @@ class HeifDecoder final : public Decoder {
     alpha.Take(image.get(), heif_channel_Alpha);
     const bool premultiplied = heif_image_is_premultiplied_alpha(image.get()) != 0;
 
-    // What the planes cover of the size the header promised; a damaged file may decode to
-    // less (or to planes of different sizes), and the rest is white.
-    std::uint32_t width = info_.width;
-    std::uint32_t height = info_.height;
+    // A picture other than the header promised (a damaged or lying file) is not shown: the
+    // header's size is what the copy is made for.
     for (const Plane& plane : planes) {
-      width = std::min(width, plane.width());
-      height = std::min(height, plane.height());
+      if (plane.width() < info_.width || plane.height() < info_.height) return GenericError;
     }
+    const std::uint32_t width = info_.width;
     std::vector<std::uint8_t> samples;
     try {
       samples.resize(std::size_t{width} * 4);
@@ -194,12 +192,12 @@ class HeifDecoder final : public Decoder {
     std::uint8_t* green = red + width;
     std::uint8_t* blue = green + width;
     std::uint8_t* opacity = blue + width;
+    // libheif does not check that the alpha plane matches the picture: it is read where it is.
     const std::uint32_t alphaWidth = alpha.present() ? std::min(width, alpha.width()) : 0;
 
     if (const Status status = sink.Begin(info_.width, info_.height, kBandRows); status != Ok) {
       return status;
     }
-    const std::size_t rowBytes = std::size_t{info_.width} * 3;
     for (std::uint32_t y0 = 0; y0 < info_.height; y0 += kBandRows) {
       const std::uint32_t count = std::min(kBandRows, info_.height - y0);
       std::uint8_t* rows = sink.Next(count);
@@ -207,10 +205,6 @@ class HeifDecoder final : public Decoder {
       for (std::uint32_t r = 0; r < count; ++r) {
         const std::uint32_t y = y0 + r;
         std::uint8_t* out = rows + r * sink.Stride();
-        if (y >= height) {
-          std::memset(out, 0xFF, rowBytes);
-          continue;
-        }
         planes[0].Row(y, width, red);
         planes[1].Row(y, width, green);
         planes[2].Row(y, width, blue);
@@ -234,9 +228,8 @@ class HeifDecoder final : public Decoder {
             out[2] = OverWhite(blue[x], a);
           }
         }
-        std::memset(out, 0xFF, std::size_t{info_.width - width} * 3);
       }
-      sink.Commit(y0 < height);
+      sink.Commit(true);
     }
     return Ok;
   }
@@ -255,7 +248,14 @@ class HeifDecoder final : public Decoder {
 }  // namespace
 
 Status OpenHeifDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder) {
-  if (IsAvifFile(file)) return OpenAvifDecoder(std::move(file), decoder);
+  if (IsAvifFile(file)) {
+    // libavif has a view of its own of the file, so that libheif can still have this one.
+    SourceFile view = file.Slice(0, file.size());
+    if (view.fd() >= 0) {
+      const Status status = OpenAvifDecoder(std::move(view), decoder);
+      if (status == Ok || status == OutOfMemory) return status;
+    }
+  }
   return OpenIfHeaderReads<HeifDecoder>(std::move(file), decoder);
 }
 

@@ -32,7 +32,9 @@ std::vector<heif_item_id> BlocksOfType(const heif_image_handle* handle, const ch
   if (count <= 0) return {};
   std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
   const int got = heif_image_handle_get_list_of_metadata_block_IDs(handle, type, ids.data(), count);
-  ids.resize(static_cast<std::size_t>(got < 0 ? 0 : got > kMaxBlocksLooked ? kMaxBlocksLooked : got));
+  ids.resize(static_cast<std::size_t>(got < 0                  ? 0
+                                      : got > kMaxBlocksLooked ? kMaxBlocksLooked
+                                                               : got));
   return ids;
 }
 

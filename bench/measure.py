@@ -34,6 +34,9 @@ for path in sys.argv[2:]:
 # What each peer is told so its copy is the same kind as ours: JPEG q90, TIFF LZW.
 VIPS_OPTIONS = {"jpg": "[Q=90]", "tif": "[compression=lzw]"}
 MAGICK_OPTIONS = {"jpg": "-quality 90", "tif": "-compress LZW"}
+# Formats read but not written: the copy is JPEG (ours under the source's name, as a drop
+# writes it), and the peers are asked for JPEG too.
+COPY_EXT = {"heic": "jpg", "avif": "jpg"}
 # Suffix of each tool's copy of NAME.EXT; the floor writes nothing.
 SUFFIXES = {"velmora": "_resized", "vipsthumbnail": "_vips", "imagemagick": "_im",
             "graphicsmagick": "_gm", "pillow": "_pil"}
@@ -54,6 +57,9 @@ def cases(corpus, quick):
     found = [(f"source.{ext}", f"6000x4000 {kind}", [os.path.join(corpus, f"source.{ext}")])
              for ext, kind in single]
     found.append(("panorama.png", "20000x20000 PNG", [os.path.join(corpus, "panorama.png")]))
+    for ext, kind in (("heic", "HEIC q80"), ("avif", "AVIF q80")):
+        found.append((f"photo.{ext}", f"6000x4000 {kind} (photograph)",
+                      [os.path.join(corpus, f"photo.{ext}")]))
     jpegs = [os.path.join(corpus, f) for f in photos + ["portrait.jpg"]]
     found.append(("batch.jpg", f"batch: {len(jpegs)} JPEG 4000x3000", jpegs))
     for ext, kind in single[1:4]:
@@ -64,6 +70,7 @@ def cases(corpus, quick):
 
 
 def commands(bench, floor, pillow, ext, files):
+    ext = COPY_EXT.get(ext, ext)
     magick_options = MAGICK_OPTIONS.get(ext, "")
 
     def magick(program, suffix):
@@ -86,7 +93,10 @@ def commands(bench, floor, pillow, ext, files):
 def outputs(tool, files):
     if tool not in SUFFIXES:
         return []
-    return [f.rsplit(".", 1)[0] + SUFFIXES[tool] + "." + f.rsplit(".", 1)[1] for f in files]
+    def copy_ext(ext):
+        return ext if tool == "velmora" else COPY_EXT.get(ext, ext)
+    return [f.rsplit(".", 1)[0] + SUFFIXES[tool] + "." + copy_ext(f.rsplit(".", 1)[1])
+            for f in files]
 
 
 def peak_rss(command, work, tool, files):
@@ -148,7 +158,7 @@ def measure_case(name, label, sources, rounds, tools, work):
 
 # Debian packages whose versions the table names: the peers and the floor's codecs.
 PACKAGES = ["libvips-tools", "imagemagick", "graphicsmagick", "python3-pil", "libjpeg62-turbo",
-            "libspng0", "libtiff6", "libgif7"]
+            "libspng0", "libtiff6", "libgif7", "libheif1", "libavif15", "libdav1d6", "libde265-0"]
 
 
 def versions():

@@ -29,5 +29,7 @@ FloorResult PngFloor(const char* path);
 FloorResult TiffFloor(const char* path);
 FloorResult GifFloor(const char* path);
 FloorResult FileReadFloor(const char* path);
+FloorResult HeicFloor(const char* path);
+FloorResult AvifFloor(const char* path);
 
 }  // namespace floor_bench

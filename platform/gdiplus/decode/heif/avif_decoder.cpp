@@ -84,6 +84,10 @@ class AvifDecoder final : public Decoder {
     if (io == nullptr) return OutOfMemory;
     avifDecoderSetIO(decoder, io);
     const avifResult parsed = avifDecoderParse(decoder);
+    // libavif says no more than "parse failed" for a size beyond its limits; its message tells.
+    if (parsed != AVIF_RESULT_OK && std::strstr(decoder->diag.error, "too large") != nullptr) {
+      return OutOfMemory;
+    }
     if (parsed != AVIF_RESULT_OK) return StatusOfAvifResult(parsed, UnknownImageFormat);
 
     const avifImage& image = *decoder->image;

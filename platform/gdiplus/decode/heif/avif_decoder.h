@@ -1,5 +1,6 @@
-// AVIF's own decoder, which OpenHeifDecoder hands AVIF files to first (heif_brands.h); what it
-// refuses (a picture larger than one AV1 frame can be, as grids are) is tried with libheif.
+// AVIF's own decoder, which OpenHeifDecoder hands AVIF files to first (heif_brands.h). A
+// picture larger than one AV1 frame can be (a grid) is OutOfMemory here and tried with
+// libheif, which checks it against the layer's own limits.
 #pragma once
 
 #include <memory>

@@ -72,9 +72,11 @@ EmbeddedProfile HeifProfile(const heif_image_handle* handle) {
     return profile;
   }
   heif_color_profile_nclx* raw = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok) return profile;
+  const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &raw);
+  // Owned even when libheif reports an error: it hands over what it allocated for a code
+  // point it does not know.
   const std::unique_ptr<heif_color_profile_nclx, NclxFreer> nclx(raw);
-  if (!nclx) return profile;
+  if (error.code != heif_error_Ok || !nclx) return profile;
   CicpColour cicp;
   cicp.primaries = nclx->color_primaries;
   cicp.transfer = nclx->transfer_characteristics;

@@ -249,12 +249,12 @@ class HeifDecoder final : public Decoder {
 
 Status OpenHeifDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder) {
   if (IsAvifFile(file)) {
-    // libavif has a view of its own of the file, so that libheif can still have this one.
+    // libavif has a view of its own of the file, so that libheif can still have this one for
+    // a picture beyond libavif's size limit (a grid; libheif checks it against ours).
     SourceFile view = file.Slice(0, file.size());
-    if (view.fd() >= 0) {
-      const Status status = OpenAvifDecoder(std::move(view), decoder);
-      if (status == Ok || status == OutOfMemory) return status;
-    }
+    if (view.fd() < 0) return OutOfMemory;
+    const Status status = OpenAvifDecoder(std::move(view), decoder);
+    if (status != OutOfMemory) return status;
   }
   return OpenIfHeaderReads<HeifDecoder>(std::move(file), decoder);
 }

@@ -9,7 +9,6 @@
 #include <string>
 #include <thread>
 
-
 #include "floor.h"
 
 namespace floor_bench {
@@ -45,16 +44,16 @@ FloorResult HeicFloor(const char* path) {
   const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
   heif_image* rawImage = nullptr;
   if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
-                        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                        nullptr)
+                        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr)
           .code != heif_error_Ok) {
     return {};
   }
   std::unique_ptr<heif_image, ImageFree> image(rawImage);
-  return {true, "HEIC " +
-                    SizeText(static_cast<std::uint32_t>(heif_image_handle_get_width(handle.get())),
-                             static_cast<std::uint32_t>(heif_image_handle_get_height(handle.get()))) +
-                    ", libheif to interleaved RGB"};
+  return {true,
+          "HEIC " +
+              SizeText(static_cast<std::uint32_t>(heif_image_handle_get_width(handle.get())),
+                       static_cast<std::uint32_t>(heif_image_handle_get_height(handle.get()))) +
+              ", libheif to interleaved RGB"};
 }
 
 FloorResult AvifFloor(const char* path) {

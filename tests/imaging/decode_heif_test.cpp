@@ -89,16 +89,15 @@ TEST_P(HeifKindTest, DecodesEachQuadrantToItsColourOverWhite) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, HeifKindTest,
-    ::testing::Values(KindCase{"HeicLossy", HeifCodec::kHevc, 8, false},
-                      KindCase{"HeicAlpha", HeifCodec::kHevc, 8, true},
-                      KindCase{"Heic10Bit", HeifCodec::kHevc, 10, false},
-                      KindCase{"AvifLossy", HeifCodec::kAv1, 8, false},
-                      KindCase{"AvifAlpha", HeifCodec::kAv1, 8, true},
-                      KindCase{"Avif10BitAlpha", HeifCodec::kAv1, 10, true},
-                      KindCase{"Avif12Bit", HeifCodec::kAv1, 12, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, HeifKindTest,
+                         ::testing::Values(KindCase{"HeicLossy", HeifCodec::kHevc, 8, false},
+                                           KindCase{"HeicAlpha", HeifCodec::kHevc, 8, true},
+                                           KindCase{"Heic10Bit", HeifCodec::kHevc, 10, false},
+                                           KindCase{"AvifLossy", HeifCodec::kAv1, 8, false},
+                                           KindCase{"AvifAlpha", HeifCodec::kAv1, 8, true},
+                                           KindCase{"Avif10BitAlpha", HeifCodec::kAv1, 10, true},
+                                           KindCase{"Avif12Bit", HeifCodec::kAv1, 12, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // 10-bit 7 is 1.75 in 8 bits: cutting the low bits would give 1. It is the green sample, the one
 // plane of an RGB-coded picture that x265's lossless mode keeps exactly (red and blue may move
@@ -143,11 +142,10 @@ gdiplus::RgbImage LibheifPicture(const Bytes& file) {
       heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr)
               .code == heif_error_Ok) {
     int stride = 0;
-    const std::uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved,
-                                                              &stride);
+    const std::uint8_t* plane =
+        heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
     out.width = static_cast<std::uint32_t>(heif_image_get_width(image, heif_channel_interleaved));
-    out.height =
-        static_cast<std::uint32_t>(heif_image_get_height(image, heif_channel_interleaved));
+    out.height = static_cast<std::uint32_t>(heif_image_get_height(image, heif_channel_interleaved));
     out.pixels.resize(std::size_t{out.width} * out.height * 3);
     for (std::uint32_t y = 0; y < out.height; ++y) {
       std::memcpy(out.pixels.data() + y * out.stride(), plane + y * stride, out.stride());

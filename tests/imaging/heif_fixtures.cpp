@@ -32,10 +32,9 @@ heif_error Collect(heif_context*, const void* data, std::size_t size, void* user
 Bytes MakeHeic(const HeifSpec& spec) {
   std::unique_ptr<heif_context, HeifContextFree> ctx(heif_context_alloc());
   const bool deep = spec.bitDepth > 8;
-  const heif_chroma chroma = spec.alpha ? (deep ? heif_chroma_interleaved_RRGGBBAA_LE
-                                                : heif_chroma_interleaved_RGBA)
-                                        : (deep ? heif_chroma_interleaved_RRGGBB_LE
-                                                : heif_chroma_interleaved_RGB);
+  const heif_chroma chroma =
+      spec.alpha ? (deep ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RGBA)
+                 : (deep ? heif_chroma_interleaved_RRGGBB_LE : heif_chroma_interleaved_RGB);
   heif_image* raw = nullptr;
   if (heif_image_create(static_cast<int>(spec.width), static_cast<int>(spec.height),
                         heif_colorspace_RGB, chroma, &raw)
@@ -127,14 +126,13 @@ struct AvifEncoderFree {
 
 std::unique_ptr<avifImage, AvifImageFree> AvifFrame(const HeifSpec& spec,
                                                     const std::vector<std::uint16_t>& rgba) {
-  std::unique_ptr<avifImage, AvifImageFree> image(avifImageCreate(
-      spec.width, spec.height, static_cast<std::uint32_t>(spec.bitDepth),
-      spec.lossless ? AVIF_PIXEL_FORMAT_YUV444 : AVIF_PIXEL_FORMAT_YUV420));
+  std::unique_ptr<avifImage, AvifImageFree> image(
+      avifImageCreate(spec.width, spec.height, static_cast<std::uint32_t>(spec.bitDepth),
+                      spec.lossless ? AVIF_PIXEL_FORMAT_YUV444 : AVIF_PIXEL_FORMAT_YUV420));
   image->yuvRange = AVIF_RANGE_FULL;
   if (spec.nclx) {
     image->colorPrimaries = static_cast<avifColorPrimaries>(spec.nclx->primaries);
-    image->transferCharacteristics =
-        static_cast<avifTransferCharacteristics>(spec.nclx->transfer);
+    image->transferCharacteristics = static_cast<avifTransferCharacteristics>(spec.nclx->transfer);
     image->matrixCoefficients = static_cast<avifMatrixCoefficients>(spec.nclx->matrix);
     image->yuvRange = spec.nclx->fullRange ? AVIF_RANGE_FULL : AVIF_RANGE_LIMITED;
   }

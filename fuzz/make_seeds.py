@@ -115,6 +115,17 @@ def convert(size, args, out):
                    [a.format(out) for a in args], check=True)
 
 
+def camera_colour_block(order, loop=False):
+    """IFD0 -> EXIF IFD (ColorSpace 0xFFFF) -> interoperability IFD ("R03"); with `loop`, the
+    EXIF IFD's pointer names IFD0 and the interoperability pointer the EXIF IFD."""
+    e = "<" if order == b"II" else ">"
+    ifd0 = order + struct.pack(e + "HI", 42, 8) + struct.pack(e + "HHHII", 1, 0x8769, 4, 1, 8 if loop else 26)
+    exif = struct.pack(e + "HHHIHH", 2, 0xA001, 3, 1, 0xFFFF, 0)
+    exif += struct.pack(e + "HHII", 0xA005, 4, 1, 26 if loop else 56) + struct.pack(e + "I", 0)
+    interop = struct.pack(e + "HHHI", 1, 0x0001, 2, 4) + b"R03\0" + struct.pack(e + "I", 0)
+    return ifd0 + struct.pack(e + "I", 0) + exif + interop
+
+
 def exif_block(order, orientation, dpi=None):
     """IFD0 with the orientation and, if given, the resolution in inches."""
     e = "<" if order == b"II" else ">"
@@ -245,6 +256,12 @@ def files_by_format(work):
                      for o in range(0, 10) for order in (b"II", b"MM")
                      for dpi in ((None, 240) if o == 6 else (None,))]
     found["exif"].append(("app1_header", b"Exif\0\0" + exif_block(b"II", 3, 96)))
+    # The camera's Adobe RGB marking along IFD0 -> EXIF IFD -> interoperability IFD, and the
+    # same chain pointing back at itself.
+    for order in (b"II", b"MM"):
+        found["exif"].append((f"adobe_convention_{order.decode()}", camera_colour_block(order)))
+        found["exif"].append((f"ifd_loop_{order.decode()}", camera_colour_block(order, loop=True)))
+    found["jpeg"].append(("adobe_convention.jpg", with_jpeg_exif(jpeg, camera_colour_block(b"MM"))))
     return found
 
 

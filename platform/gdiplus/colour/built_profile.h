@@ -39,6 +39,14 @@ RgbPrimaries DisplayP3Primaries();
 RgbPrimaries Bt2020Primaries();
 RgbPrimaries AdobeRgbPrimaries();  // Adobe RGB (1998), D65
 
+// Adobe RGB (1998) from its published primaries, white and 563/256 gamma, for cameras that tag
+// it by EXIF convention instead of embedding it. Built once.
+const std::vector<std::uint8_t>& AdobeRgbProfile();
+
+// A display-class grey profile of that white and curve, as a PNG's gAMA describes grey pixels.
+std::vector<std::uint8_t> BuildGreyProfile(const Chromaticity& white, const TransferCurve& curve,
+                                           std::string_view description);
+
 // A display-class RGB profile of those primaries and that curve on all three channels, with
 // `description` as its name; empty when the description is impossible (a white or primary off
 // the chromaticity diagram, colinear primaries) or Little CMS cannot build it.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/gdiplus/colour/built_profile.h"
 #include "platform/gdiplus/colour/cmyk_to_srgb.h"
 #include "platform/gdiplus/decode/decoders.h"
 #include "platform/gdiplus/decode/exif_fields.h"
@@ -59,7 +60,7 @@ class JpegDecoder final : public Decoder {
       }
     }
     info_.orientation = exif.orientation;
-    ReadProfile();
+    ReadProfile(exif.adobeRgbByConvention);
     // JFIF's density wins; cameras write none and keep theirs in EXIF.
     if (cinfo_.saw_JFIF_marker && cinfo_.density_unit == kDensityDotsPerInch) {
       info_.dpiX = DpiOrDefault(cinfo_.X_density);
@@ -133,8 +134,9 @@ class JpegDecoder final : public Decoder {
   }
 
   // An RGB or grey picture hands its profile on with the pixels as they are; CMYK is
-  // converted through its profile here, row by row, or by the formula when it has none.
-  void ReadProfile() {
+  // converted through its profile here, row by row, or by the formula when it has none. An RGB
+  // photo without one that its camera marked as Adobe RGB by EXIF convention gets that profile.
+  void ReadProfile(bool adobeRgbByConvention) {
     const J_COLOR_SPACE space = cinfo_.jpeg_color_space;
     if (space == JCS_CMYK || space == JCS_YCCK) {
       // Adobe's APP14 marks the inverted CMYK that Photoshop writes, as in ReadRows.
@@ -145,6 +147,9 @@ class JpegDecoder final : public Decoder {
       return;
     }
     info_.profile = {ReadJpegIccProfile(cinfo_), space == JCS_GRAYSCALE};
+    if (info_.profile.icc.empty() && adobeRgbByConvention && space != JCS_GRAYSCALE) {
+      info_.profile.icc = colour::AdobeRgbProfile();
+    }
   }
 
   // The functions below call setjmp. They hold no C++ objects with destructors, so that a

@@ -11,6 +11,7 @@
 #include "platform/gdiplus/decode/decoders.h"
 #include "platform/gdiplus/decode/exif_fields.h"
 #include "platform/gdiplus/decode/image_buffer.h"
+#include "platform/gdiplus/decode/png/png_colour_chunks.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/resolution.h"
 
@@ -92,12 +93,14 @@ class PngDecoder final : public Decoder {
     }
     if (trnsErr == 0) opaqueRgb8_ = false;
     // What the numbers mean; a damaged chunk is the same as none.
+    const bool grey = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
+                      ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
     spng_iccp iccp{};
     if (spng_get_iccp(ctx, &iccp) == 0 && iccp.profile != nullptr) {
       const auto* icc = reinterpret_cast<const std::uint8_t*>(iccp.profile);
-      const bool grey = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
-                        ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
       info_.profile = {{icc, icc + iccp.profile_len}, grey};
+    } else {
+      info_.profile = ProfileFromPngChunks(ctx, grey);
     }
     spng_exif exif{};
     if (spng_get_exif(ctx, &exif) == 0) {

@@ -12,9 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gdiplus/colour/built_profile.h"
+#include "platform/gdiplus/colour/cmyk_to_srgb.h"
 #include "platform/gdiplus/decode/composite.h"
 #include "platform/gdiplus/decode/decoders.h"
 #include "platform/gdiplus/decode/image_buffer.h"
+#include "platform/gdiplus/decode/tiff/tiff_camera_colour.h"
 #include "platform/gdiplus/decode/tiff/tiff_icc.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/orientation.h"
@@ -216,6 +219,18 @@ class TiffDecoder final : public Decoder {
       info_.dpiY = DpiOrDefault(yResolution * scale);
     }
     info_.profile = ReadTiffProfile(tif);
+    std::uint16_t photometric = 0;
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    const bool rgbPixels = photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_YCBCR ||
+                           photometric == PHOTOMETRIC_PALETTE;
+    if (info_.profile.icc.empty() && rgbPixels && TiffTagsAdobeRgbByConvention(tif, file_)) {
+      info_.profile.icc = colour::AdobeRgbProfile();
+    }
+    // CMYK with a usable profile goes through it, row by row, as CMYK JPEGs do; without one,
+    // libtiff's own conversion stays.
+    if (const std::vector<std::uint8_t> cmyk = ReadTiffCmykProfile(tif); !cmyk.empty()) {
+      cmykToSrgb_ = colour::CmykToSrgb::FromIcc(cmyk, false);
+    }
     return Ok;
   }
 
@@ -253,6 +268,7 @@ class TiffDecoder final : public Decoder {
       mapped_ = true;
     }
     TIFF* tif = tif_.get();
+    if (cmykToSrgb_) return DecodeCmykBands(sink);
     if (HoldsPlainRgbStrips(tif)) return DecodeRgbStrips(sink);
     char message[1024] = {};
     TIFFRGBAImage reader{};
@@ -361,6 +377,59 @@ class TiffDecoder final : public Decoder {
     return Ok;
   }
 
+  // 8-bit contiguous CMYK (ReadTiffCmykProfile), a strip or a row of tiles at a time, through
+  // the profile into the sink's rows. ReadHeader bounded a band and a tile to the strip limit.
+  Status DecodeCmykBands(RowSink& sink) {
+    TIFF* tif = tif_.get();
+    const bool tiled = TIFFIsTiled(tif);
+    const std::size_t rowBytes = std::size_t{info_.width} * 4;
+    std::uint32_t tileWidth = 0;
+    if (tiled) TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    if (tiled && tileWidth == 0) return GenericError;
+    std::vector<std::uint8_t> band;
+    std::vector<std::uint8_t> tile;
+    try {
+      band.resize(rowBytes * bandRows_);
+      if (tiled) tile.resize(static_cast<std::size_t>(TIFFTileSize64(tif)));
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory;
+    }
+    if (const Status status = sink.Begin(info_.width, info_.height, bandRows_); status != Ok) {
+      return status;
+    }
+    for (std::uint32_t y = 0; y < info_.height; y += bandRows_) {
+      const std::uint32_t rows = std::min(bandRows_, info_.height - y);
+      const unsigned errorsBefore = errors_;
+      bool decoded = true;
+      if (!tiled) {
+        decoded = TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, 0), band.data(),
+                                       static_cast<tmsize_t>(rowBytes * rows)) > 0;
+      }
+      for (std::uint32_t x = 0; tiled && decoded && x < info_.width; x += tileWidth) {
+        decoded = TIFFReadTile(tif, tile.data(), x, y, 0, 0) > 0;
+        const std::size_t copyBytes = std::size_t{std::min(tileWidth, info_.width - x)} * 4;
+        for (std::uint32_t r = 0; decoded && r < rows; ++r) {
+          std::memcpy(band.data() + r * rowBytes + std::size_t{x} * 4,
+                      tile.data() + std::size_t{r} * tileWidth * 4, copyBytes);
+        }
+      }
+      decoded = decoded && errors_ == errorsBefore;
+      std::uint8_t* out = sink.Next(rows);
+      if (out == nullptr) break;
+      for (std::uint32_t r = 0; r < rows; ++r) {
+        std::uint8_t* row = out + r * sink.Stride();
+        // A band libtiff could not decode is white, not whatever the buffer held.
+        if (decoded) {
+          cmykToSrgb_->Row(band.data() + r * rowBytes, row, info_.width);
+        } else {
+          FillWhite(row, 1, 0, std::size_t{info_.width} * 3);
+        }
+      }
+      sink.Commit(decoded);
+    }
+    return Ok;
+  }
+
   void ComposeRow(const std::uint32_t* abgr, std::uint8_t* rgb, bool premultiplied) const {
     for (std::uint32_t x = 0; x < info_.width; ++x, rgb += 3) {
       const std::uint32_t p = abgr[x];
@@ -382,6 +451,7 @@ class TiffDecoder final : public Decoder {
   bool mapped_ = false;
   bool decoded_ = false;
   unsigned errors_ = 0;
+  std::unique_ptr<colour::CmykToSrgb> cmykToSrgb_;
 };
 
 }  // namespace

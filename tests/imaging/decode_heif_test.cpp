@@ -262,6 +262,37 @@ TEST(HeifColour, NclxBecomesAProfileAndAnIccProfileIsCarriedAsItIs) {
   }
 }
 
+// HDR pictures as an SDR display shows them: HDR's reference white (203 cd/m²) is white.
+TEST(HeifColour, PqAndHlgBecomeProfilesWithTheReferenceWhiteAsWhite) {
+  struct Case {
+    const char* name;
+    int transfer;
+    int signal;  // 8-bit grey
+    int srgb;    // as the profile shows it
+  };
+  const Case cases[] = {
+      {"PQ 203 cd/m2", 16, 148, 255},
+      {"PQ 100 cd/m2", 16, 130, 186},
+      {"HLG reference white", 18, 191, 255},
+      {"HLG half signal", 18, 128, 137},
+  };
+  for (const Case& c : cases) {
+    HeifSpec spec;
+    spec.codec = HeifCodec::kAv1;
+    spec.width = spec.height = 16;
+    spec.lossless = true;
+    spec.nclx = Nclx{1, c.transfer, 0, true};
+    const auto v = static_cast<std::uint16_t>(c.signal);
+    for (int i = 0; i < 16 * 16; ++i) spec.rgba.insert(spec.rgba.end(), {v, v, v, 255});
+    TempDir dir;
+    const Loaded loaded = LoadHeif(dir, spec);
+    ASSERT_EQ(loaded.decode, Ok) << c.name;
+    ASSERT_FALSE(loaded.info.profile.icc.empty()) << c.name;
+    const Rgb shown = ThroughProfile(loaded.info.profile.icc, PixelAt(loaded.image, 8, 8));
+    EXPECT_TRUE(Near(shown, {c.srgb, c.srgb, c.srgb}, 4)) << c.name;
+  }
+}
+
 TEST(AvifSequence, ShowsItsFirstFrame) {
   HeifSpec spec;
   spec.codec = HeifCodec::kAv1;

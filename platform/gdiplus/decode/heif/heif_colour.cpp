@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/gdiplus/colour/built_profile.h"
+#include "platform/gdiplus/colour/hdr_profile.h"
 #include "platform/gdiplus/limits.h"
 
 namespace gdiplus {
@@ -17,8 +18,12 @@ struct NclxFreer {
   void operator()(heif_color_profile_nclx* nclx) const { heif_nclx_color_profile_free(nclx); }
 };
 
-// The curves H.273 names that a parametric ICC curve can state; nothing for the rest (PQ,
-// HLG, logarithmic), which are then shown as sRGB.
+// H.273's HDR curves, built as tables (colour/hdr_profile.h).
+constexpr int kPq = 16;
+constexpr int kHlg = 18;
+
+// The curves H.273 names that a parametric ICC curve can state; nothing for the rest (the
+// HDR ones, tabulated instead; the logarithmic ones, shown as sRGB).
 std::optional<TransferCurve> CurveOf(int code) {
   switch (code) {
     case 1:   // BT.709
@@ -49,11 +54,17 @@ bool IsGreyProfile(const std::vector<std::uint8_t>& icc) {
 
 std::vector<std::uint8_t> ProfileOfCicp(const CicpColour& cicp) {
   const std::optional<TransferCurve> curve = CurveOf(cicp.transfer);
-  if (SrgbPrimaries(cicp.primaries) && !curve) return {};
+  const bool hdr = cicp.transfer == kPq || cicp.transfer == kHlg;
+  if (SrgbPrimaries(cicp.primaries) && !curve && !hdr) return {};
   colour::RgbPrimaries primaries = colour::Bt709Primaries();
   if (!SrgbPrimaries(cicp.primaries)) {
     const float* xy = cicp.xy;
     primaries = {{xy[0], xy[1]}, {xy[2], xy[3]}, {xy[4], xy[5]}, {xy[6], xy[7]}};
+  }
+  if (hdr) {
+    return colour::BuildHdrRgbProfile(
+        primaries, cicp.transfer == kPq ? colour::HdrCurve::kPq : colour::HdrCurve::kHlg,
+        "nclx colour description");
   }
   return colour::BuildRgbProfile(primaries, curve.value_or(colour::SrgbCurve()),
                                  "nclx colour description");

@@ -293,6 +293,24 @@ TEST(HeifColour, PqAndHlgBecomeProfilesWithTheReferenceWhiteAsWhite) {
   }
 }
 
+// Phones and large pictures come as grids of separately coded cells; each cell lands where
+// the grid puts it.
+TEST(AvifGrid, CellsAreComposedIntoOnePicture) {
+  HeifSpec spec = QuadrantSpec(HeifCodec::kAv1, 128, 128, 8);
+  spec.gridColumns = spec.gridRows = 2;
+  const Bytes file = MakeHeif(spec);
+  ASSERT_FALSE(file.empty());
+  ASSERT_NE(std::string(file.begin(), file.end()).find("grid"), std::string::npos);
+  TempDir dir;
+  const Loaded loaded = LoadBytes(dir, file, "grid.avif");
+  ASSERT_EQ(loaded.decode, Ok);
+  ASSERT_EQ(loaded.image.width, 128u);
+  const Rgb expected[4] = {kRed, kGreen, kBlue, {255, 255, 0}};
+  for (int q = 0; q < 4; ++q) {
+    EXPECT_TRUE(Near(CentreOf(loaded.image, q), expected[q], 8)) << "cell " << q;
+  }
+}
+
 TEST(AvifSequence, ShowsItsFirstFrame) {
   HeifSpec spec;
   spec.codec = HeifCodec::kAv1;

@@ -188,6 +188,37 @@ Bytes MakeAvif(const HeifSpec& spec) {
   const int quantizer = spec.lossless ? AVIF_QUANTIZER_LOSSLESS : 10;
   encoder->minQuantizer = encoder->maxQuantizer = quantizer;
   encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = quantizer;
+  if (spec.gridColumns > 0 && spec.gridRows > 0) {
+    HeifSpec cell = spec;
+    cell.width = spec.width / spec.gridColumns;
+    cell.height = spec.height / spec.gridRows;
+    std::vector<std::unique_ptr<avifImage, AvifImageFree>> cells;
+    std::vector<const avifImage*> pointers;
+    for (std::uint32_t row = 0; row < spec.gridRows; ++row) {
+      for (std::uint32_t column = 0; column < spec.gridColumns; ++column) {
+        std::vector<std::uint16_t> rgba;
+        for (std::uint32_t y = 0; y < cell.height; ++y) {
+          for (std::uint32_t x = 0; x < cell.width; ++x) {
+            const std::size_t at =
+                ((row * cell.height + y) * std::size_t{spec.width} + column * cell.width + x) * 4;
+            rgba.insert(rgba.end(), spec.rgba.begin() + at, spec.rgba.begin() + at + 4);
+          }
+        }
+        cells.push_back(AvifFrame(cell, rgba));
+        if (!cells.back()) return {};
+        pointers.push_back(cells.back().get());
+      }
+    }
+    if (avifEncoderAddImageGrid(encoder.get(), spec.gridColumns, spec.gridRows, pointers.data(),
+                                AVIF_ADD_IMAGE_FLAG_SINGLE) != AVIF_RESULT_OK) {
+      return {};
+    }
+    avifRWData output = AVIF_DATA_EMPTY;
+    if (avifEncoderFinish(encoder.get(), &output) != AVIF_RESULT_OK) return {};
+    Bytes out(output.data, output.data + output.size);
+    avifRWDataFree(&output);
+    return out;
+  }
   const auto first = AvifFrame(spec, spec.rgba);
   if (!first) return {};
   const avifAddImageFlags flags =

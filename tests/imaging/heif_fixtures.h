@@ -3,6 +3,7 @@
 // cannot.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -39,6 +40,10 @@ struct HeifSpec {
   int rotation = 0;
   int mirror = -1;
   std::vector<std::array<std::uint16_t, 4>> laterFrames;
+  // AVIF only: the picture as a grid of this many columns and rows of equal cells (each at
+  // least 64 x 64, as AVIF wants), instead of one frame.
+  std::uint32_t gridColumns = 0;
+  std::uint32_t gridRows = 0;
 };
 
 // The file, or nothing when the codec library could not write it (the test then fails).

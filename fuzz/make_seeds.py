@@ -85,6 +85,13 @@ IMAGES = {
         "resolution_cm.tif": ["-units", "PixelsPerCentimeter", "-density", "50", "{}"],
         "icc_rgb.tif": ["-profile", ICC + "a98.icc", "{}"],
     },
+    "webp": {
+        "lossy.webp": ["-quality", "80", "{}"],
+        "lossless.webp": ["-define", "webp:lossless=true", "{}"],
+        "alpha_lossy.webp": ALPHA + ["-quality", "80", "{}"],
+        "alpha_lossless.webp": ALPHA + ["-define", "webp:lossless=true", "{}"],
+        "icc.webp": ["-profile", ICC + "a98.icc", "{}"],
+    },
     "bmp": {
         "rgb24.bmp": ["BMP3:{}"],
         "core_os2.bmp": ["BMP2:{}"],
@@ -153,6 +160,27 @@ def with_png_exif(png, exif):
     return png[:33] + body + png[33:]  # right after IHDR
 
 
+def with_webp_exif(webp, exif):
+    """An EXIF chunk added to a VP8X WebP, and its flag set."""
+    assert webp[12:16] == b"VP8X"
+    chunk = b"EXIF" + struct.pack("<I", len(exif)) + exif + b"\0" * (len(exif) & 1)
+    body = webp[12:20] + bytes([webp[20] | 0x08]) + webp[21:] + chunk
+    return b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WEBP" + body
+
+
+def webp_animation(width, height, frames):
+    """An animation of (x, y, width, height, simple WebP file) frames on a width x height
+    canvas (ImageMagick's own always covers the canvas with its first frame)."""
+    u24 = lambda v: struct.pack("<I", v)[:3]
+    chunk = lambda tag, data: tag + struct.pack("<I", len(data)) + data + b"\0" * (len(data) & 1)
+    body = chunk(b"VP8X", bytes([0x02, 0, 0, 0]) + u24(width - 1) + u24(height - 1))
+    body += chunk(b"ANIM", struct.pack("<IH", 0xFFFFFFFF, 0))
+    for x, y, w, h, webp in frames:
+        body += chunk(b"ANMF", u24(x // 2) + u24(y // 2) + u24(w - 1) + u24(h - 1) + u24(100) +
+                      b"\0" + webp[12:])
+    return b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WEBP" + body
+
+
 def ico(entries):
     """An icon file of (width, height, data) entries, each listed as what it is."""
     head = struct.pack("<HHH", 0, 1, len(entries))
@@ -212,6 +240,48 @@ def icons(found, work):
     return made
 
 
+# name: the source (a file made above, by name) and cjxl's options (libjxl-tools).
+JXL = {
+    "lossy.jxl": ("rgb8.png", ["-d", "1"]),
+    "lossy_fast.jxl": ("rgb8.png", ["-d", "2", "-e", "3", "--faster_decoding=4"]),
+    "progressive.jxl": ("rgb8.png", ["-d", "1", "-p"]),
+    "lossless.jxl": ("rgb8.png", ["-d", "0"]),
+    "modular_lossy.jxl": ("rgb8.png", ["-m", "1", "-d", "1"]),
+    "grey.jxl": ("grey8.png", ["-d", "0"]),
+    "grey_alpha.jxl": ("grey_alpha.png", ["-d", "0"]),
+    "rgba.jxl": ("rgba8.png", ["-d", "0"]),
+    "rgba_lossy.jxl": ("rgba8.png", ["-d", "1"]),
+    "rgb16.jxl": ("rgb16.png", ["-d", "0"]),
+    "icc.jxl": ("icc_rgb.png", ["-d", "0"]),
+    "icc_lossy.jxl": ("icc_rgb.png", ["-d", "1"]),
+    "container.jxl": ("rgb8.png", ["-d", "1", "--container=1"]),
+    "noise.jxl": ("rgb8.png", ["-d", "2", "--photon_noise=ISO3200"]),
+    "frames.jxl": ("two_frames.gif", ["-d", "0"]),
+    "jpeg_exif.jxl": ("exif6.jpg", ["-j", "1"]),
+    "big_lossy.jxl": ("big.jpg", ["-j", "0", "-d", "1"]),
+    "big_lossless.jxl": ("big.jpg", ["-j", "0", "-d", "0", "-e", "1"]),
+}
+
+
+def jxl_files(found, work):
+    sources = {name: data for files in found.values() for name, data in files}
+    # cjxl takes only animations whose frames cover the whole screen.
+    frames = os.path.join(work, "two_frames.gif")
+    subprocess.run(["convert", "-size", "30x20", "xc:red", "xc:blue", "-loop", "0", frames],
+                   check=True)
+    sources["two_frames.gif"] = open(frames, "rb").read()
+    made = []
+    for name, (source, options) in JXL.items():
+        src = os.path.join(work, "jxl-" + source)
+        with open(src, "wb") as f:
+            f.write(sources[source])
+        out = os.path.join(work, name)
+        subprocess.run(["cjxl", src, out, "--quiet"] + options, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        made.append((name, open(out, "rb").read()))
+    return made
+
+
 def files_by_format(work):
     found = {}
     for fmt, variants in IMAGES.items():
@@ -227,6 +297,19 @@ def files_by_format(work):
     subprocess.run(["convert", "-size", "30x20", "xc:red", "(", "-size", "10x8", "xc:blue",
                     "-repage", "+25+15", ")", "-loop", "0", anim], check=True)
     found["gif"].append(("frames.gif", open(anim, "rb").read()))
+    # WebP: a size for every shrink, and an animation whose first frame covers part of it.
+    big_webp = os.path.join(work, "big.webp")
+    convert(BIG, ["-quality", "30", "{}"], big_webp)
+    found["webp"].append(("big.webp", open(big_webp, "rb").read()))
+    frames = []
+    for size, colour, kind in (("10x8", "blue", "lossless"), ("30x20", "red", "lossy")):
+        frame = os.path.join(work, f"frame_{colour}.webp")
+        subprocess.run(["convert", "-size", size, f"xc:{colour}", "-define",
+                        f"webp:lossless={'true' if kind == 'lossless' else 'false'}", frame],
+                       check=True)
+        frames.append(open(frame, "rb").read())
+    found["webp"].append(("frames.webp", webp_animation(30, 20, [(20, 12, 10, 8, frames[0]),
+                                                               (0, 0, 30, 20, frames[1])])))
     pages = os.path.join(work, "pages.tif")
     subprocess.run(["convert", "-size", "20x10", "xc:red", "-size", "10x20", "xc:blue", pages],
                    check=True)
@@ -252,6 +335,8 @@ def files_by_format(work):
         block = exif_block(order, orientation, 300 if orientation == 6 else None)
         found["jpeg"].append((f"exif{orientation}.jpg", with_jpeg_exif(jpeg, block)))
         found["png"].append((f"exif{orientation}.png", with_png_exif(png, block)))
+        found["webp"].append((f"exif{orientation}.webp",
+                              with_webp_exif(dict(found["webp"])["icc.webp"], block)))
     found["exif"] = [(f"o{o}_{order.decode()}", exif_block(order, o, dpi))
                      for o in range(0, 10) for order in (b"II", b"MM")
                      for dpi in ((None, 240) if o == 6 else (None,))]
@@ -262,6 +347,7 @@ def files_by_format(work):
         found["exif"].append((f"adobe_convention_{order.decode()}", camera_colour_block(order)))
         found["exif"].append((f"ifd_loop_{order.decode()}", camera_colour_block(order, loop=True)))
     found["jpeg"].append(("adobe_convention.jpg", with_jpeg_exif(jpeg, camera_colour_block(b"MM"))))
+    found["jxl"] = jxl_files(found, work)
     return found
 
 

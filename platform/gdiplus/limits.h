@@ -66,6 +66,12 @@ inline constexpr int kMaxJpegScans = 500;
 // refused: a 1 KB file can claim a strip of 4 GB.
 inline constexpr std::uint64_t kMaxTiffStripBytes = 1ull << 30;
 
+// A WebP file is a list of chunks, and its EXIF and XMP chunks come after the pixels (after
+// every frame of an animation): the list is walked header by header at open time, one read
+// each. Real files have a handful of chunks, animations one per frame; beyond 65536 the
+// walk stops and what lies further (the photo's record of a very long animation) is not seen.
+inline constexpr std::uint32_t kMaxWebpChunks = 65'536;
+
 // An icon's directory is read whole and every entry's header looked at, to find the largest.
 // Real icons list a few dozen entries (each size at two or three colour depths); the count
 // field goes to 65535, which is 1 MiB of directory and as many header reads.

@@ -66,6 +66,14 @@ const std::map<std::string, Expectation> kExpected = {
     {"ico_png_lying_about_size.ico", {Expect::NoOutput}},
     {"ico_png_cut_by_its_entry.ico", {Expect::NoOutput}},
     {"ico_png_4096_listed_as_256.ico", {Expect::Output}},
+    {"webp_16383x16383_header.webp", {Expect::NoOutput}},
+    {"webp_lossless_16383x16383_header.webp", {Expect::NoOutput}},
+    {"webp_canvas_16777216_square.webp", {Expect::NoOutput}},
+    {"webp_cut_at_half.webp", {Expect::Output}},
+    {"webp_last_bytes_missing.webp", {Expect::Output}},
+    {"jxl_16383x16383_header.jxl", {Expect::NoOutput}},
+    {"jxl_cut_at_half.jxl", {Expect::Output}},
+    {"jxl_last_bytes_missing.jxl", {Expect::Output}},
 };
 
 // Inputs kept as a fuzz target took them start with its control bytes; the file follows.

@@ -78,8 +78,8 @@ const std::map<std::string, Expectation> kExpected = {
 
 // Inputs kept as a fuzz target took them start with its control bytes; the file follows.
 const std::map<std::string, std::size_t> kControlBytes = {
-    {"fuzz_png", 2}, {"fuzz_jpeg", 2}, {"fuzz_gif", 2},      {"fuzz_tiff", 2}, {"fuzz_bmp", 2},
-    {"fuzz_ico", 2}, {"fuzz_exif", 0}, {"fuzz_pipeline", 3}, {"fuzz_draw", 18}};
+    {"fuzz_png", 2}, {"fuzz_jpeg", 2}, {"fuzz_gif", 2},    {"fuzz_tiff", 2},     {"fuzz_bmp", 2},
+    {"fuzz_ico", 2}, {"fuzz_exif", 0}, {"fuzz_record", 0}, {"fuzz_pipeline", 3}, {"fuzz_draw", 18}};
 const std::map<std::string, std::string> kExtensionFor = {
     {"fuzz_png", ".png"}, {"fuzz_jpeg", ".jpg"}, {"fuzz_gif", ".gif"},      {"fuzz_tiff", ".tif"},
     {"fuzz_bmp", ".bmp"}, {"fuzz_ico", ".ico"},  {"fuzz_pipeline", ".png"}, {"fuzz_draw", ".png"}};
@@ -107,7 +107,8 @@ std::vector<Crasher> ListCrashers() {
     c.path = entry.path();
     const std::string folder = c.path.parent_path().filename().string();
     if (kControlBytes.count(folder) != 0) {
-      if (folder == "fuzz_exif") continue;  // an EXIF block alone is no file
+      // An EXIF block alone, or a record's block behind its mode byte, is no file.
+      if (folder == "fuzz_exif" || folder == "fuzz_record") continue;
       c.skip = kControlBytes.at(folder);
       c.extension = kExtensionFor.at(folder);
     } else {

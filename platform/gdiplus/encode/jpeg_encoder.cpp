@@ -7,6 +7,7 @@
 
 #include "platform/gdiplus/encode/density.h"
 #include "platform/gdiplus/encode/encoders.h"
+#include "platform/gdiplus/encode/jpeg_record.h"
 
 namespace gdiplus {
 namespace {
@@ -69,12 +70,14 @@ Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink) {
   return EncodeJpeg(image, dpi, sink, {});
 }
 
-Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink, IccProfileBytes icc) {
+Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink, const Carried& carried) {
   if (image.width == 0 || image.height == 0) return InvalidParameter;
   if (image.width > JPEG_MAX_DIMENSION || image.height > JPEG_MAX_DIMENSION) return ValueOverflow;
 
   // Everything with a destructor lives outside the region the longjmp crosses.
   std::vector<JOCTET> chunk(kChunkBytes);
+  const std::vector<JpegMarker> record = JpegRecordMarkers(carried);
+  const IccProfileBytes icc = carried.icc;
   jpeg_compress_struct codec{};
   JpegErrorHandler errors{};
   Destination destination{};
@@ -95,7 +98,12 @@ Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink, IccProf
   SetUp(codec, image, dpi);
 
   jpeg_start_compress(&codec, TRUE);
-  // Split over as many markers as it takes, right after the JFIF header.
+  // The record right after the JFIF header, then the profile, split over as many markers as
+  // it takes.
+  for (const JpegMarker& marker : record) {
+    jpeg_write_marker(&codec, marker.code, marker.payload.data(),
+                      static_cast<unsigned>(marker.payload.size()));
+  }
   if (!icc.empty()) {
     jpeg_write_icc_profile(&codec, icc.data(), static_cast<unsigned>(icc.size()));
   }

@@ -10,6 +10,7 @@
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/decode/jpeg/jpeg_glue.h"
 #include "platform/gdiplus/decode/jpeg/jpeg_icc.h"
+#include "platform/gdiplus/decode/jpeg/jpeg_metadata.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/resolution.h"
 
@@ -60,6 +61,7 @@ class JpegDecoder final : public Decoder {
       }
     }
     info_.orientation = exif.orientation;
+    info_.metadata = ReadJpegMetadata(cinfo_);
     ReadProfile(exif.adobeRgbByConvention);
     // JFIF's density wins; cameras write none and keep theirs in EXIF.
     if (cinfo_.saw_JFIF_marker && cinfo_.density_unit == kDensityDotsPerInch) {
@@ -162,6 +164,7 @@ class JpegDecoder final : public Decoder {
     InstallJpegScanLimit(self->cinfo_, self->scanLimit_, limits::kMaxJpegScans);
     jpeg_save_markers(&self->cinfo_, kExifMarker, kMaxMarkerBytes);
     jpeg_save_markers(&self->cinfo_, kJpegIccMarker, kMaxMarkerBytes);
+    jpeg_save_markers(&self->cinfo_, kJpegPhotoshopMarker, kMaxMarkerBytes);
     return jpeg_read_header(&self->cinfo_, TRUE) == JPEG_HEADER_OK;
   }
 

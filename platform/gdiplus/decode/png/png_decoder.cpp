@@ -12,6 +12,7 @@
 #include "platform/gdiplus/decode/exif_fields.h"
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/decode/png/png_colour_chunks.h"
+#include "platform/gdiplus/decode/png/png_metadata.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/resolution.h"
 
@@ -107,6 +108,7 @@ class PngDecoder final : public Decoder {
       info_.orientation =
           ExifOrientation(reinterpret_cast<const std::uint8_t*>(exif.data), exif.length);
     }
+    info_.metadata = ReadPngMetadata(ctx);
     return Ok;
   }
 
@@ -157,7 +159,10 @@ class PngDecoder final : public Decoder {
         ComposeRow(dest, out, info_.width);
         sink.Commit(true);
       }
-      if (err == SPNG_EOI) break;
+      if (err == SPNG_EOI) {
+        ReadRecordAfterPixels();
+        break;
+      }
     }
     if (interlaced_ && rowsDone > 0) {
       for (std::uint32_t y = 0; y < info_.height; ++y) {
@@ -194,9 +199,21 @@ class PngDecoder final : public Decoder {
         break;
       }
       sink.Commit(true);
-      if (err == SPNG_EOI) break;
+      if (err == SPNG_EOI) {
+        ReadRecordAfterPixels();
+        break;
+      }
     }
     return Ok;
+  }
+
+  // Once the pixels are through, libspng has the chunks after them too: a record written
+  // there (ImageMagick puts its eXIf after the pixels) fills what the header had not.
+  void ReadRecordAfterPixels() {
+    if (!info_.metadata.exif.empty() && !info_.metadata.xmp.empty()) return;
+    SourceMetadata late = ReadPngMetadata(ctx_.get());
+    if (info_.metadata.exif.empty()) info_.metadata.exif = std::move(late.exif);
+    if (info_.metadata.xmp.empty()) info_.metadata.xmp = std::move(late.xmp);
   }
 
   SourceFile file_;

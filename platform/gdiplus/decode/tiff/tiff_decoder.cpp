@@ -19,6 +19,7 @@
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/decode/tiff/tiff_camera_colour.h"
 #include "platform/gdiplus/decode/tiff/tiff_icc.h"
+#include "platform/gdiplus/decode/tiff/tiff_metadata.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/orientation.h"
 #include "platform/gdiplus/resolution.h"
@@ -231,6 +232,7 @@ class TiffDecoder final : public Decoder {
     if (const std::vector<std::uint8_t> cmyk = ReadTiffCmykProfile(tif); !cmyk.empty()) {
       cmykToSrgb_ = colour::CmykToSrgb::FromIcc(cmyk, false);
     }
+    info_.metadata = ReadTiffMetadata(tif, file_);
     return Ok;
   }
 

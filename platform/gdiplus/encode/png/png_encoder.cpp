@@ -15,6 +15,7 @@
 #include "platform/gdiplus/encode/png/png_iccp.h"
 #include "platform/gdiplus/encode/png/png_idat_stream.h"
 #include "platform/gdiplus/encode/png/png_parallel_deflate.h"
+#include "platform/gdiplus/encode/png/png_record.h"
 
 namespace gdiplus {
 namespace {
@@ -53,7 +54,7 @@ Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink) {
   return EncodePng(image, dpi, sink, {});
 }
 
-Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink, IccProfileBytes icc) {
+Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink, const Carried& carried) {
   if (image.width == 0 || image.height == 0) return InvalidParameter;
   if (image.width > 0x7FFFFFFFu || image.height > 0x7FFFFFFFu) return ValueOverflow;
   const std::size_t limit = SIZE_MAX / 2;
@@ -67,9 +68,12 @@ Status EncodePng(const RgbImage& image, Resolution dpi, ByteSink& sink, IccProfi
 
   // A sink that has already failed makes the whole encoding pointless.
   if (const Status written = WriteHeader(sink, image, dpi); written != Ok) return written;
-  if (!icc.empty()) {
-    if (const Status written = png::WriteIccpChunk(sink, icc); written != Ok) return written;
+  if (!carried.icc.empty()) {
+    if (const Status written = png::WriteIccpChunk(sink, carried.icc); written != Ok) {
+      return written;
+    }
   }
+  if (const Status written = png::WriteRecordChunks(sink, carried); written != Ok) return written;
   if (png::CompressInParallel(image)) {
     if (const Status written = png::WriteImageDataInParallel(image, sink); written != Ok) {
       return written;

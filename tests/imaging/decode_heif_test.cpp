@@ -11,6 +11,7 @@
 #include "platform/gdiplus/colour/colour_profile.h"
 #include "platform/gdiplus/orientation.h"
 #include "tests/imaging/heif_fixtures.h"
+#include "tests/imaging/through_profile.h"
 
 namespace decode_test {
 namespace {
@@ -221,18 +222,6 @@ TEST(HeifMetadata, ExifAndXmpAreFoundAndTheExifOrientationIsNotAppliedOnTop) {
     EXPECT_FLOAT_EQ(loaded.info.dpiX, 300.0f) << NameOf(codec);
     EXPECT_FLOAT_EQ(loaded.info.dpiY, 150.0f) << NameOf(codec);
   }
-}
-
-Rgb ThroughProfile(const std::vector<std::uint8_t>& icc, Rgb in) {
-  auto profile = gdiplus::colour::ColourProfile::FromIcc(icc, false);
-  if (!profile) return {};
-  gdiplus::RgbImage image;
-  image.width = image.height = 1;
-  image.pixels = {static_cast<std::uint8_t>(in.r), static_cast<std::uint8_t>(in.g),
-                  static_cast<std::uint8_t>(in.b)};
-  gdiplus::RgbImage out;
-  if (profile->ToSrgb(image, out) != Ok) return {};
-  return PixelAt(out, 0, 0);
 }
 
 TEST(HeifColour, NclxBecomesAProfileAndAnIccProfileIsCarriedAsItIs) {

@@ -120,13 +120,8 @@ class AvifDecoder final : public Decoder {
     if (image.xmp.size > 0 && image.xmp.size <= limits::kMaxMetadataBlockBytes) {
       info_.metadata.xmp.assign(image.xmp.data, image.xmp.data + image.xmp.size);
     }
-    if (!info_.metadata.exif.empty()) {
-      const ExifFields exif = ParseExif(info_.metadata.exif.data(), info_.metadata.exif.size());
-      if (exif.dpiX > 0 && exif.dpiY > 0) {
-        info_.dpiX = DpiOrDefault(exif.dpiX);
-        info_.dpiY = DpiOrDefault(exif.dpiY);
-      }
-    }
+    TakeExifResolution(ParseExif(info_.metadata.exif.data(), info_.metadata.exif.size()),
+                       info_.dpiX, info_.dpiY);
     return Ok;
   }
 

@@ -147,13 +147,8 @@ class HeifDecoder final : public Decoder {
     info_.orientation = 1;
     info_.profile = HeifProfile(handle_.get());
     info_.metadata = HeifMetadata(handle_.get());
-    if (!info_.metadata.exif.empty()) {
-      const ExifFields exif = ParseExif(info_.metadata.exif.data(), info_.metadata.exif.size());
-      if (exif.dpiX > 0 && exif.dpiY > 0) {
-        info_.dpiX = DpiOrDefault(exif.dpiX);
-        info_.dpiY = DpiOrDefault(exif.dpiY);
-      }
-    }
+    TakeExifResolution(ParseExif(info_.metadata.exif.data(), info_.metadata.exif.size()),
+                       info_.dpiX, info_.dpiY);
     return Ok;
   }
 

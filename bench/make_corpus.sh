@@ -9,6 +9,10 @@
 #                                     baseline, PNG 8-bit RGB, TIFF LZW 8-bit RGB, BMP 24-bit, GIF
 #   panorama.png                      20000 x 20000 8-bit RGB, the 6000 x 4000 picture mirrored
 #                                     out to a stitched panorama's size
+#   photo-lossy.webp, photo-lossless.webp  a real photograph at 6000 x 4000, WebP q90 and lossless
+#   photo-lossy.jxl, photo-lossless.jxl    the same photograph, JPEG XL at distance 1 and lossless
+#   photo.heic, photo.avif            a photograph (KDE's Volna wallpaper, 5120 x 2880) enlarged
+#                                     and cut to 6000 x 4000, heif-enc at quality 80, 8-bit 4:2:0
 #   gif/NAME.gif, wallpaper.gif       GIFs of real photographs (plasma-workspace-wallpapers):
 #                                     the batch, ten 2560 x 1600 ones; one 5120 x 2880
 set -euo pipefail
@@ -37,6 +41,7 @@ to_bmp() { $convert "$1" -type TrueColor "bmp3:$tmp"; }
 to_gif() { $convert "$1" "$tmp"; }
 # Mirrored, not tiled, so no row repeats within deflate's reach; adaptive filters, as image
 # editors write PNG. About a minute, once.
+to_heif() { heif-enc -q 80 "$1" -o "$tmp" >/dev/null; }  # the extension picks HEIC or AVIF
 panorama() { vips embed "$1" "$tmp[filter=all]" 0 0 20000 20000 --extend mirror; }
 
 for i in $(seq 1 "$count"); do once "$dir/photo$i.jpg" photo "$i"; done
@@ -56,6 +61,38 @@ done
 rm -f "$ppm"
 once "$dir/panorama.png" panorama "$dir/source.png"
 
+# WebP from a real photograph (plasma-workspace-wallpapers' "Next", 5120 x 2880), stretched to
+# 6000 x 4000 and encoded by cwebp: lossy at q90, and lossless.
+wallpaper=/usr/share/wallpapers/Next/contents/images/5120x2880.png
+to_webp() {
+  [ -f "$dir/.photo.png" ] || $convert "$wallpaper" -resize '6000x4000!' -depth 8 "$dir/.photo.png"
+  cwebp -quiet -mt "$@" "$dir/.photo.png" -o "$tmp"
+}
+once "$dir/photo-lossy.webp" to_webp -q 90
+once "$dir/photo-lossless.webp" to_webp -lossless
+rm -f "$dir/.photo.png"
+
+# JPEG XL from the same photograph, by cjxl: lossy at its default distance 1, and lossless at
+# effort 3 (its default effort takes minutes at this size).
+to_jxl() {
+  [ -f "$dir/.photo.png" ] || $convert "$wallpaper" -resize '6000x4000!' -depth 8 "$dir/.photo.png"
+  cjxl "$dir/.photo.png" "$tmp" --quiet "$@"
+}
+once "$dir/photo-lossy.jxl" to_jxl -d 1
+once "$dir/photo-lossless.jxl" to_jxl -d 0 -e 3
+rm -f "$dir/.photo.png"
+
+# HEIC and AVIF from a real photograph, as phones and browsers save them: a plasma's noise
+# would make x265 and aom work unlike they do on photos.
+photograph=/usr/share/wallpapers/Volna/contents/images/5120x2880.jpg
+photo_png=$dir/.photo.png
+for ext in heic avif; do
+  [ -f "$dir/photo.$ext" ] && continue
+  [ -f "$photo_png" ] || vips thumbnail "$photograph" "$photo_png" 6000 --height 4000 \
+    --size both --crop centre
+  once "$dir/photo.$ext" to_heif "$photo_png"
+done
+rm -f "$photo_png"
 # Plasma's photographs at 2560 x 1600 (Autumn, a painting, left out) and its 5120 x 2880 beach,
 # as ImageMagick writes GIFs of them: 256 colours, dithered. Noise-free pictures with smooth
 # skies, where a quantiser's shortcuts show.

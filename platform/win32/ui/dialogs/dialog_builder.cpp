@@ -1,0 +1,255 @@
+#include "platform/win32/ui/dialogs/dialog_builder.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/win32/ui/dialogs/dialog_caption.h"
+#include "platform/win32/ui/dialogs/dialog_frame.h"
+#include "platform/win32/ui/dialogs/dialog_units.h"
+#include "platform/win32/ui/window_state.h"
+
+namespace win32::ui {
+namespace {
+
+constexpr WORD kButtonClass = 0x0080;
+constexpr WORD kEditClass = 0x0081;
+constexpr WORD kStaticClass = 0x0082;
+constexpr DWORD kButtonTypeMask = 0x000F;
+constexpr DWORD kBsCheckBox = 0x0002;
+constexpr DWORD kEsPassword = 0x0020;
+constexpr DWORD kEsReadOnly = 0x0800;
+constexpr DWORD kSsTypeMask = 0x001F;
+constexpr DWORD kSsCenter = 0x0001;
+constexpr DWORD kSsRight = 0x0002;
+constexpr DWORD kSsNoPrefix = 0x0080;
+constexpr WORD kBnClicked = 0;
+constexpr WORD kEnChange = 0x0300;
+constexpr WPARAM kBstIndeterminate = 2;
+
+LRESULT SendCommand(HWND dialog, int id, WORD code, HWND control) {
+  // Handlers run inside Qt's event handling of the control.
+  QtCallout callout;
+  return Deliver(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), code),
+                 reinterpret_cast<LPARAM>(control));
+}
+
+QString ItemText(const NameOrOrdinal& title) {
+  return title.isOrdinal ? QString() : QString::fromStdU16String(title.name);
+}
+
+// A static's '&' marks a mnemonic, which a label here does not show; "&&" is one '&'.
+QString WithoutPrefix(const QString& text) {
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+WORD ClassOrdinal(const NameOrOrdinal& windowClass) {
+  if (windowClass.isOrdinal) return windowClass.ordinal;
+  const QString name = QString::fromStdU16String(windowClass.name);
+  if (name.compare(QLatin1String("Button"), Qt::CaseInsensitive) == 0) return kButtonClass;
+  if (name.compare(QLatin1String("Edit"), Qt::CaseInsensitive) == 0) return kEditClass;
+  if (name.compare(QLatin1String("Static"), Qt::CaseInsensitive) == 0) return kStaticClass;
+  return 0;
+}
+
+// The controls' own window procedures: what SendMessageA to a control does.
+LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* window = Lookup(hwnd);
+  if (window == nullptr) return 0;
+  QWidget* widget = window->widget;
+  switch (message) {
+    case BM_GETCHECK:
+      if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        if (box->checkState() == Qt::PartiallyChecked) return kBstIndeterminate;
+        return box->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+      }
+      return 0;
+    case BM_SETCHECK:
+      if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        if (wParam == kBstIndeterminate) {
+          box->setTristate(true);
+          box->setCheckState(Qt::PartiallyChecked);
+        } else {
+          box->setChecked(wParam == BST_CHECKED);
+        }
+      }
+      return 0;
+    case WM_SETTEXT: {
+      const auto* bytes = reinterpret_cast<const char*>(lParam);
+      const QString text = QString::fromUtf8(bytes != nullptr ? bytes : "");
+      if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(text);
+      } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(text);
+      } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText((window->style & kSsNoPrefix) ? text : WithoutPrefix(text));
+      }
+      return TRUE;
+    }
+    default:
+      return 0;
+  }
+}
+
+// The dialog's own window procedure: the dialog procedure first, then the defaults.
+LRESULT DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const Window* window = Lookup(hwnd);
+  if (window == nullptr) return 0;
+  const INT_PTR handled =
+      window->dialogProc != nullptr ? window->dialogProc(hwnd, message, wParam, lParam) : 0;
+  if (handled != 0 || message == WM_INITDIALOG) return handled;
+  if (message == WM_CLOSE) {
+    HWND cancel = GetDlgItem(hwnd, IDCANCEL);
+    return Deliver(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), reinterpret_cast<LPARAM>(cancel));
+  }
+  return 0;
+}
+
+QWidget* MakeControl(const DialogItemTemplate& item, WORD classOrdinal, QWidget* parent) {
+  const QString text = ItemText(item.title);
+  switch (classOrdinal) {
+    case kButtonClass: {
+      const DWORD type = item.style & kButtonTypeMask;
+      if (type == kBsCheckBox || type == BS_AUTOCHECKBOX) return new QCheckBox(text, parent);
+      auto* button = new QPushButton(text, parent);
+      button->setAutoDefault(true);
+      return button;
+    }
+    case kEditClass: {
+      auto* edit = new QLineEdit(text, parent);
+      edit->setFrame((item.style & WS_BORDER) != 0);
+      if (item.style & kEsPassword) edit->setEchoMode(QLineEdit::Password);
+      edit->setReadOnly((item.style & kEsReadOnly) != 0);
+      return edit;
+    }
+    case kStaticClass: {
+      auto* label = new QLabel((item.style & kSsNoPrefix) ? text : WithoutPrefix(text), parent);
+      const DWORD type = item.style & kSsTypeMask;
+      label->setAlignment((type == kSsCenter  ? Qt::AlignHCenter
+                           : type == kSsRight ? Qt::AlignRight
+                                              : Qt::AlignLeft) |
+                          Qt::AlignTop);
+      return label;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+void ConnectNotifications(QWidget* control, HWND dialog, HWND hwnd, int id, DWORD style) {
+  if (auto* box = qobject_cast<QCheckBox*>(control)) {
+    const bool automatic = (style & kButtonTypeMask) == BS_AUTOCHECKBOX;
+    QObject::connect(box, &QCheckBox::clicked, box, [box, dialog, hwnd, id, automatic] {
+      // A plain check box leaves its state to the dialog procedure.
+      if (!automatic) box->setChecked(!box->isChecked());
+      SendCommand(dialog, id, kBnClicked, hwnd);
+    });
+  } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [dialog, hwnd, id] { SendCommand(dialog, id, kBnClicked, hwnd); });
+  } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    QObject::connect(edit, &QLineEdit::textChanged, edit,
+                     [dialog, hwnd, id] { SendCommand(dialog, id, kEnChange, hwnd); });
+  }
+}
+
+}  // namespace
+
+void DialogWidget::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    QtCallout callout;
+    HWND cancel = GetDlgItem(hwnd_, IDCANCEL);
+    Deliver(hwnd_, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), reinterpret_cast<LPARAM>(cancel));
+    return;
+  }
+  QDialog::keyPressEvent(event);  // Enter presses the default button
+}
+
+void DialogWidget::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  QtCallout callout;
+  Deliver(hwnd_, WM_CLOSE, 0, 0);
+}
+
+HWND BuildDialog(const DialogTemplate& dialog, DLGPROC proc, HWND* firstTabStop) {
+  *firstTabStop = nullptr;
+  auto record = std::make_unique<Window>();
+  record->kind = WindowKind::kDialog;
+  record->proc = DialogProc;
+  record->dialogProc = proc;
+  record->style = dialog.style & ~WS_VISIBLE;
+  record->exStyle = dialog.exStyle;
+  record->text = QString::fromStdU16String(dialog.title).toStdString();
+  Window* window = AddWindow(std::move(record));
+  const HWND hwnd = window->handle;
+
+  auto widget = std::make_unique<DialogWidget>(hwnd);
+  DialogWidget* d = widget.get();
+  BindWidget(window, d);
+  window->ownedWidget = std::move(widget);
+
+  const bool ownCaption = (dialog.style & WS_CAPTION) && DialogCaption::Wanted();
+  Qt::WindowFlags flags = DialogWindowType() | Qt::CustomizeWindowHint;
+  if ((dialog.style & WS_CAPTION) && !ownCaption) {
+    flags |= Qt::WindowTitleHint;
+    if (dialog.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  } else {
+    flags |= Qt::FramelessWindowHint;
+  }
+  d->setWindowFlags(flags);
+  d->setWindowTitle(QString::fromStdU16String(dialog.title));
+  const QFont font = DialogFont(dialog);
+  d->setFont(font);
+  const DialogUnits units(font);
+  // A caption of our own sits above the client area, inside the window.
+  const int top = ownCaption ? DialogCaption::HeightFor(font) : 0;
+  d->setFixedSize(units.X(dialog.cx), units.Y(dialog.cy) + top);
+  if (ownCaption) new DialogCaption(d);
+
+  QWidget* previousTabStop = nullptr;
+  for (const DialogItemTemplate& item : dialog.items) {
+    QWidget* control = MakeControl(item, ClassOrdinal(item.windowClass), d);
+    if (control == nullptr) {
+      DestroyWindow(hwnd);
+      return nullptr;
+    }
+    auto child = std::make_unique<Window>();
+    child->kind = WindowKind::kControl;
+    child->proc = ControlProc;
+    child->style = item.style;
+    child->exStyle = item.exStyle;
+    child->parent = hwnd;
+    child->controlId = item.id;
+    Window* c = AddWindow(std::move(child));
+    BindWidget(c, control);
+    Lookup(hwnd)->children.push_back(c->handle);
+
+    control->setGeometry(units.Rect(item.x, item.y, item.cx, item.cy).translated(0, top));
+    control->setEnabled((item.style & WS_DISABLED) == 0);
+    control->setVisible((item.style & WS_VISIBLE) != 0);
+    if (item.style & WS_TABSTOP) {
+      control->setFocusPolicy(Qt::StrongFocus);
+      if (previousTabStop != nullptr) QWidget::setTabOrder(previousTabStop, control);
+      previousTabStop = control;
+      if (*firstTabStop == nullptr) *firstTabStop = c->handle;
+    } else if (control->focusPolicy() != Qt::NoFocus) {
+      control->setFocusPolicy(Qt::ClickFocus);
+    }
+    if (auto* button = qobject_cast<QPushButton*>(control);
+        button && (item.style & kButtonTypeMask) == BS_DEFPUSHBUTTON) {
+      button->setDefault(true);
+    }
+    ConnectNotifications(control, hwnd, c->handle, item.id, item.style);
+  }
+  return hwnd;
+}
+
+}  // namespace win32::ui

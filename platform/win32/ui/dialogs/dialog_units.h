@@ -1,0 +1,27 @@
+// Dialog units to pixels, from the dialog's font, as the platform measures them.
+#pragma once
+
+#include <QFont>
+#include <QRect>
+
+#include "platform/win32/ui/dialogs/dialog_template_reader.h"
+
+namespace win32::ui {
+
+// The template's font; "MS Shell Dlg" (the platform's alias for its UI font) is the desktop's
+// own general font, at the template's size.
+QFont DialogFont(const DialogTemplate& dialog);
+
+class DialogUnits {
+ public:
+  explicit DialogUnits(const QFont& font);
+  int X(int units) const;
+  int Y(int units) const;
+  QRect Rect(int x, int y, int cx, int cy) const;
+
+ private:
+  int baseX_;  // average character width
+  int baseY_;  // character height
+};
+
+}  // namespace win32::ui

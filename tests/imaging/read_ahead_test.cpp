@@ -1,7 +1,7 @@
 // The read-ahead hands the reader exactly the file's bytes whatever its reads look like (in
 // order, across pieces, skipping ahead, going back, past the end), is not worth starting for a
-// file in the page cache and takes what is cached from the cache alone, and gives way when no
-// thread can be had or the reads keep jumping.
+// file in the page cache or on a device the kernel reads far ahead, takes what is cached from
+// the cache alone, and gives way when no thread can be had or the reads keep jumping.
 #include "platform/gdiplus/file/read_ahead.h"
 
 #include <fcntl.h>
@@ -23,6 +23,7 @@ namespace threads = gdiplus::threads;
 // Small pieces, so that a small file spans many of them.
 constexpr ReadAhead::Shape kSmall{16 * 1024, 3};
 constexpr std::size_t kFileBytes = 300 * 1024 + 123;  // not on a piece's or a page's edge
+constexpr long long kCardReaderReadAhead = 128 * 1024;
 
 std::vector<std::uint8_t> Contents() {
   std::vector<std::uint8_t> bytes(kFileBytes);
@@ -37,12 +38,15 @@ std::vector<std::uint8_t> Contents() {
 class ReadAheadTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A card reader's read-ahead, whatever the device the test's files are on.
+    gdiplus::read_ahead_testing::SetDeviceReadAhead(kCardReaderReadAhead);
     path_ = folder_.Write("source.bin", contents_);
     fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd_, 0);
   }
   void TearDown() override {
     threads::testing::RefuseStarts(false);
+    gdiplus::read_ahead_testing::SetDeviceReadAhead(-1);
     if (fd_ >= 0) ::close(fd_);
   }
   // Drops the file's pages from the cache, as for a card just put in; false where the file
@@ -133,6 +137,10 @@ TEST_F(ReadAheadTest, ACachedFileIsTakenFromTheCacheAndAColdOneFromTheDevice) {
   for (const bool cold : {false, true}) {
     if (cold && !Evict()) GTEST_SKIP() << "the file system keeps its files in the cache";
     EXPECT_EQ(ReadAhead::Worthwhile(fd_, kFileBytes, 0), cold);
+    // Where the kernel reads ahead as far as a piece or farther, it is left to it.
+    gdiplus::read_ahead_testing::SetDeviceReadAhead(8 << 20);
+    EXPECT_FALSE(ReadAhead::Worthwhile(fd_, kFileBytes, 0));
+    gdiplus::read_ahead_testing::SetDeviceReadAhead(kCardReaderReadAhead);
     const auto ahead = ReadAhead::Start(fd_, kFileBytes, 0, kSmall);
     ASSERT_NE(ahead, nullptr);
     for (std::uint64_t at = 0; at < kFileBytes; at += 8192) ExpectRead(*ahead, at, 8192);

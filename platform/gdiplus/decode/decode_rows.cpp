@@ -7,6 +7,7 @@
 
 #include "platform/gdiplus/decode/decoder.h"
 #include "platform/gdiplus/decode/image_buffer.h"
+#include "platform/gdiplus/file/source_file.h"
 
 namespace gdiplus {
 namespace {
@@ -83,9 +84,33 @@ Status DeliverWhole(RowSink& sink, const RgbImage& image, bool decoded) {
   return Ok;
 }
 
+namespace {
+
+// The file read ahead of the codec for as long as one decode runs.
+class ReadingAhead {
+ public:
+  explicit ReadingAhead(SourceFile* file) : file_(file) {
+    if (file_ != nullptr) file_->StartReadingAhead();
+  }
+  ~ReadingAhead() {
+    if (file_ != nullptr) file_->StopReadingAhead();
+  }
+  ReadingAhead(const ReadingAhead&) = delete;
+  ReadingAhead& operator=(const ReadingAhead&) = delete;
+
+ private:
+  SourceFile* const file_;
+};
+
+}  // namespace
+
 Status Decoder::Decode(RowSink& sink, std::uint32_t minWidth, std::uint32_t minHeight) {
   CheckedSink checked(sink);
-  const Status status = DecodeRows(checked, minWidth, minHeight);
+  Status status = Ok;
+  {
+    const ReadingAhead ahead(FileReadInOrder());
+    status = DecodeRows(checked, minWidth, minHeight);
+  }
   if (status != Ok) return status;
   return checked.Finish();
 }

@@ -16,6 +16,8 @@
 
 namespace gdiplus {
 
+class SourceFile;
+
 // What the header says, in the orientation the pixels are stored in.
 struct ImageInfo {
   std::uint32_t width = 0;
@@ -66,6 +68,11 @@ class Decoder {
   // once instead of through Decode. Null for every other format, or when no reader can be
   // had.
   virtual std::unique_ptr<RowReader> OpenRowReader() { return nullptr; }
+
+  // The file that ReadHeader and DecodeRows read through from start to end, which is then
+  // read ahead of them (SourceFile::StartReadingAhead) from the opening to the end of each
+  // decode; null for a format that reads at offsets of its own choosing.
+  virtual SourceFile* FileReadInOrder() { return nullptr; }
 
  protected:
   // What each format implements: Begin once, then rows in order; it may stop early (the rest

@@ -20,10 +20,12 @@ Status OpenHeifDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);  // 
 Status OpenJxlDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);
 
 // The common shape of the openers: a decoder of type D over the file, kept only when its
-// ReadHeader() accepts the header.
+// ReadHeader() accepts the header. A format read in order is read ahead from here on, so
+// that the header comes in the same large pieces as the rest.
 template <typename D>
 Status OpenIfHeaderReads(SourceFile file, std::unique_ptr<Decoder>& decoder) {
   auto candidate = std::make_unique<D>(std::move(file));
+  if (SourceFile* inOrder = candidate->FileReadInOrder()) inOrder->StartReadingAhead();
   const Status status = candidate->ReadHeader();
   if (status == Ok) decoder = std::move(candidate);
   return status;

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -58,10 +60,42 @@ long long CachedPrefix(int fd, std::uint64_t offset, std::size_t length) {
   return cached;
 }
 
+std::atomic<long long> deviceReadAheadForTests{-1};
+
+// The read-ahead the kernel keeps for the device holding `fd`'s file, in bytes (as set in the
+// device's queue, never changed here); -1 when it cannot be told.
+long long DeviceReadAhead(int fd) {
+  if (const long long given = deviceReadAheadForTests.load(); given >= 0) return given;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return -1;
+  const std::string device =
+      std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  // A whole disk, a loop or mapped device; a partition (its disk's queue); a network or FUSE
+  // file system, which has a queue of its own but no block device.
+  for (const std::string& path : {"/sys/dev/block/" + device + "/queue/read_ahead_kb",
+                                  "/sys/dev/block/" + device + "/../queue/read_ahead_kb",
+                                  "/sys/class/bdi/" + device + "/read_ahead_kb"}) {
+    const int setting = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (setting < 0) continue;
+    char text[32] = {};
+    const ssize_t got = ::read(setting, text, sizeof text - 1);
+    ::close(setting);
+    char* end = nullptr;
+    const long long kib = got > 0 ? std::strtoll(text, &end, 10) : -1;
+    if (got > 0 && end != text && kib >= 0) return kib * 1024;
+  }
+  return -1;
+}
+
 }  // namespace
+
+namespace read_ahead_testing {
+void SetDeviceReadAhead(long long bytes) { deviceReadAheadForTests.store(bytes); }
+}  // namespace read_ahead_testing
 
 bool ReadAhead::Worthwhile(int fd, std::uint64_t size, std::uint64_t from) {
   if (fd < 0 || from >= size) return false;
+  if (DeviceReadAhead(fd) >= static_cast<long long>(Shape{}.pieceBytes)) return false;
   const std::uint64_t start = AlignDown(from);
   if (size - start > SIZE_MAX) return true;
   const std::size_t length = static_cast<std::size_t>(size - start);

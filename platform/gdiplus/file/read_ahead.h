@@ -21,18 +21,21 @@ namespace gdiplus {
 
 class ReadAhead {
  public:
-  // 2 MiB pieces: what a 2 MiB device read-ahead shows to be the size that counts on a card
-  // reader. Three of them: one being decoded, one being read, one spare so that the reader
-  // never waits for the decoder to finish a piece. So at most 6 MiB are held, whatever the
-  // file's size.
+  // Pieces of 1 MiB: of the order of the 2 MiB device read-ahead that shows what counts on a
+  // card reader (few, large requests), yet small enough that decoding starts soon after a
+  // file is opened; on the emulated card reader of bench/slow_medium.sh 2 MiB pieces did no
+  // better. Four of them: one being decoded, one being read, two to spare, so the reader
+  // seldom waits for the decoder. So at most 4 MiB are held, whatever the file's size.
   struct Shape {
-    std::size_t pieceBytes = std::size_t{2} << 20;  // a multiple of kAlignment
-    unsigned pieces = 3;
+    std::size_t pieceBytes = std::size_t{1} << 20;  // a multiple of kAlignment
+    unsigned pieces = 4;
   };
   static constexpr std::size_t kAlignment = 4096;  // direct reads: offsets, lengths, memory
 
-  // False when everything from `from` up to `size` is in the page cache already (or the file
-  // is empty there): reading ahead would only copy it once more.
+  // False when the kernel reads the file's device ahead in windows of a piece or more (a
+  // local disk may read 8 MiB ahead, pipelined, which direct reads one piece at a time would
+  // only slow down), or when everything from `from` up to `size` is in the page cache already
+  // (reading ahead would only copy it once more), or the file is empty there.
   static bool Worthwhile(int fd, std::uint64_t size, std::uint64_t from);
 
   // Starts reading `fd` (which must stay open while this lives) from `from` up to `size`.
@@ -100,5 +103,10 @@ class ReadAhead {
   Counts counts_;
   threads::Thread thread_;  // last: joined first
 };
+
+namespace read_ahead_testing {
+// Stands in for the read-ahead the kernel has set for every device (bytes); -1 asks it again.
+void SetDeviceReadAhead(long long bytes);
+}  // namespace read_ahead_testing
 
 }  // namespace gdiplus

@@ -21,6 +21,7 @@ SourceFile::SourceFile(int fd) : fd_(fd) {
 }
 
 SourceFile::~SourceFile() {
+  ahead_.reset();
   if (fd_ >= 0) close(fd_);
 }
 
@@ -30,10 +31,12 @@ SourceFile::SourceFile(SourceFile&& other) noexcept
       permissions_(std::exchange(other.permissions_, 0)),
       position_(std::exchange(other.position_, 0)),
       base_(std::exchange(other.base_, 0)),
-      slice_(std::exchange(other.slice_, false)) {}
+      slice_(std::exchange(other.slice_, false)),
+      ahead_(std::move(other.ahead_)) {}
 
 SourceFile& SourceFile::operator=(SourceFile&& other) noexcept {
   if (this != &other) {
+    ahead_.reset();
     if (fd_ >= 0) close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     size_ = std::exchange(other.size_, 0);
@@ -41,6 +44,7 @@ SourceFile& SourceFile::operator=(SourceFile&& other) noexcept {
     position_ = std::exchange(other.position_, 0);
     base_ = std::exchange(other.base_, 0);
     slice_ = std::exchange(other.slice_, false);
+    ahead_ = std::move(other.ahead_);
   }
   return *this;
 }
@@ -66,9 +70,17 @@ Status SourceFile::Open(const std::string& path, SourceFile& file) {
 }
 
 std::size_t SourceFile::Read(void* buffer, std::size_t length) {
-  const std::size_t done = ReadAt(position_, buffer, length);
+  std::size_t done = ahead_ ? ahead_->Read(position_, buffer, length) : 0;
+  if (done < length) {
+    done += ReadAt(position_ + done, static_cast<unsigned char*>(buffer) + done, length - done);
+  }
   position_ += done;
   return done;
+}
+
+void SourceFile::StartReadingAhead() {
+  if (ahead_ || slice_ || !ReadAhead::Worthwhile(fd_, size_, position_)) return;
+  ahead_ = ReadAhead::Start(fd_, size_, position_);
 }
 
 SourceFile SourceFile::Slice(std::uint64_t offset, std::uint64_t length) const {

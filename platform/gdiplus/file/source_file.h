@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/gdiplus/file/read_ahead.h"
 #include "platform/gdiplus/gdiplus.h"
 
 namespace gdiplus {
@@ -35,6 +37,12 @@ class SourceFile {
   // Reads up to `length` bytes at the current position; returns the count read, short only at
   // the end of the file or on a read error.
   std::size_t Read(void* buffer, std::size_t length);
+  // From the current position on, Read takes its bytes from pieces read ahead on a thread of
+  // its own (read_ahead.h) until StopReadingAhead, so that a slow medium's reads overlap the
+  // decoding. Nothing changes when it is reading ahead already, for a slice, when the rest of
+  // the file is in the page cache or when no thread can be had. ReadAt reads for itself.
+  void StartReadingAhead();
+  void StopReadingAhead() { ahead_.reset(); }
   // The same at `offset`, leaving the position alone: safe from several threads at once.
   std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const;
   // True when exactly `length` bytes were read.
@@ -54,6 +62,7 @@ class SourceFile {
   std::uint64_t position_ = 0;
   std::uint64_t base_ = 0;  // where a slice starts in the file; reads stop at size_
   bool slice_ = false;
+  std::unique_ptr<ReadAhead> ahead_;  // reads fd_: ended before it is closed
 };
 
 }  // namespace gdiplus

@@ -55,6 +55,14 @@ class BmpDecoder final : public Decoder {
 
   std::unique_ptr<RowReader> OpenRowReader() override;
 
+  // Run-length codes are read in order; plain rows at their own offsets (a bottom-up file's
+  // from its end backwards).
+  SourceFile* FileReadInOrder() override {
+    const bool rle =
+        layout_.encoding == BmpEncoding::kRle8 || layout_.encoding == BmpEncoding::kRle4;
+    return rle ? &file_ : nullptr;
+  }
+
   Status DecodeRows(RowSink& sink, std::uint32_t, std::uint32_t) override {
     if (layout_.encoding == BmpEncoding::kRle8 || layout_.encoding == BmpEncoding::kRle4) {
       return DecodeRle(sink);

@@ -3,7 +3,9 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -20,11 +22,57 @@ struct GifCloser {
 };
 using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
-int ReadFromSource(GifFileType* gif, GifByteType* buffer, int length) {
-  if (length <= 0) return 0;
-  auto* file = static_cast<SourceFile*>(gif->UserData);
-  return static_cast<int>(file->Read(buffer, static_cast<std::size_t>(length)));
-}
+// giflib reads a data sub-block at a time (255 bytes at most), so its reads are served from a
+// buffer of this size: an 18 MB GIF took 145,000 reads of the file without one.
+constexpr std::size_t kReadBufferBytes = 64 * 1024;
+
+// The file as giflib reads it: through the buffer, or straight when there is no memory for
+// one.
+class BufferedSource {
+ public:
+  explicit BufferedSource(SourceFile& file) : file_(file) {}
+  BufferedSource(const BufferedSource&) = delete;
+  BufferedSource& operator=(const BufferedSource&) = delete;
+
+  // From the start of the file again.
+  void Rewind() {
+    file_.Seek(0);
+    at_ = end_ = 0;
+  }
+  static int Read(GifFileType* gif, GifByteType* out, int length) {
+    if (length <= 0) return 0;
+    auto* source = static_cast<BufferedSource*>(gif->UserData);
+    return static_cast<int>(source->Read(out, static_cast<std::size_t>(length)));
+  }
+
+ private:
+  std::size_t Read(GifByteType* out, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+      if (at_ == end_) {
+        if (!Fill()) return done + file_.Read(out + done, length - done);
+        if (at_ == end_) break;  // the end of the file
+      }
+      const std::size_t n = std::min(length - done, end_ - at_);
+      std::memcpy(out + done, buffer_.get() + at_, n);
+      at_ += n;
+      done += n;
+    }
+    return done;
+  }
+  bool Fill() {
+    if (!buffer_) buffer_.reset(new (std::nothrow) GifByteType[kReadBufferBytes]);
+    if (!buffer_) return false;
+    at_ = 0;
+    end_ = file_.Read(buffer_.get(), kReadBufferBytes);
+    return true;
+  }
+
+  SourceFile& file_;
+  std::unique_ptr<GifByteType[]> buffer_;
+  std::size_t at_ = 0;
+  std::size_t end_ = 0;
+};
 
 // Interlaced frames store every 8th row from 0, every 8th from 4, every 4th from 2, then every
 // 2nd from 1.
@@ -33,14 +81,18 @@ constexpr std::uint32_t kPassStep[] = {8, 8, 4, 2};
 
 class GifDecoder final : public Decoder {
  public:
-  explicit GifDecoder(SourceFile file) : file_(std::move(file)) {}
+  explicit GifDecoder(SourceFile file) : file_(std::move(file)), source_(file_) {}
+  GifDecoder(const GifDecoder&) = delete;
+  GifDecoder& operator=(const GifDecoder&) = delete;
+
+  SourceFile* FileReadInOrder() override { return &file_; }
 
   // Reads up to the first frame's descriptor; the frame's pixels are left for Decode.
   Status ReadHeader() {
-    file_.Seek(0);
+    source_.Rewind();
     gif_.reset();
     int error = 0;
-    gif_.reset(DGifOpen(&file_, ReadFromSource, &error));
+    gif_.reset(DGifOpen(&source_, BufferedSource::Read, &error));
     if (!gif_) return error == D_GIF_ERR_NOT_ENOUGH_MEM ? OutOfMemory : UnknownImageFormat;
     GifFileType* gif = gif_.get();
     transparentIndex_ = NO_TRANSPARENT_COLOR;
@@ -181,6 +233,7 @@ class GifDecoder final : public Decoder {
   }
 
   SourceFile file_;
+  BufferedSource source_;  // reads file_
   GifHandle gif_;
   int transparentIndex_ = NO_TRANSPARENT_COLOR;
   bool decoded_ = false;

@@ -40,6 +40,7 @@ class JpegDecoder final : public Decoder {
   explicit JpegDecoder(SourceFile file) : file_(std::move(file)) {}
   JpegDecoder(const JpegDecoder&) = delete;
   JpegDecoder& operator=(const JpegDecoder&) = delete;
+  SourceFile* FileReadInOrder() override { return &file_; }
   ~JpegDecoder() override {
     if (created_) jpeg_destroy_decompress(&cinfo_);
   }

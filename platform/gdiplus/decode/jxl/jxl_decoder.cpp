@@ -39,6 +39,8 @@ class JpegXlDecoder final : public Decoder {
  public:
   explicit JpegXlDecoder(SourceFile file) : file_(std::move(file)), input_(file_) {}
 
+  SourceFile* FileReadInOrder() override { return &file_; }
+
   // The codestream's header (size, orientation, channels), its colour and, in a container,
   // the Exif and xml boxes.
   Status ReadHeader() {

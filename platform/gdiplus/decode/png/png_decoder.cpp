@@ -50,6 +50,8 @@ class PngDecoder final : public Decoder {
  public:
   explicit PngDecoder(SourceFile file) : file_(std::move(file)) {}
 
+  SourceFile* FileReadInOrder() override { return &file_; }
+
   Status ReadHeader() {
     file_.Seek(0);
     ctx_.reset(spng_ctx_new(0));

@@ -162,6 +162,10 @@ class TiffDecoder final : public Decoder {
  public:
   explicit TiffDecoder(SourceFile file) : file_(std::move(file)) {}
 
+  // The first directory may be anywhere, often after the pixels, so the file is read ahead
+  // only once the header is read: the strips then come in order.
+  SourceFile* FileReadInOrder() override { return tif_ ? &file_ : nullptr; }
+
   // Opens the first directory. Unmapped, libtiff reads only what it needs through ReadProc;
   // mapped, it works on a copy of the whole file.
   Status OpenTiff(bool mapped) {

@@ -158,11 +158,9 @@ Status ReadAhead::Run() {
     free_.pop_back();
     const std::uint64_t offset = next_;
     const unsigned generation = generation_;
-    reading_ = true;
     lock.unlock();
     const std::size_t bytes = ReadPiece(offset, data);
     lock.lock();
-    reading_ = false;
     if (generation != generation_) {
       free_.push_back(data);  // the pieces moved while this one was read
     } else if (bytes == 0) {

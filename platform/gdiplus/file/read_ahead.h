@@ -96,7 +96,6 @@ class ReadAhead {
   std::vector<std::uint8_t*> free_;  // buffers not holding a piece
   std::vector<Piece> held_;          // in file order, each piece right after the one before
   std::uint64_t next_ = 0;           // where the reader goes on
-  bool reading_ = false;             // the reader is filling the piece at next_
   unsigned generation_ = 0;          // counts the moves; a piece read before one is dropped
   bool stop_ = false;
   bool givenUp_ = false;

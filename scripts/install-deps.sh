@@ -11,6 +11,7 @@
 # build/install-deps.log), whose path it prints, with apt's error lines, when a step fails.
 # Runs as root or through sudo; without either it says what to run as root, and fails.
 # Another apt or dpkg at work (unattended upgrades) is waited for, up to LOCK_WAIT seconds.
+# The package lists are brought up to date first, unless this did so less than an hour ago.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 lock_wait=${LOCK_WAIT:-600}
@@ -90,16 +91,28 @@ failed() {
   exit 1
 }
 
-started=$(date +%s)
 # The package lists have no lock timeout of their own: apt-get update is tried again while
-# another apt holds them.
-until run_apt "updating the package lists" update; do
-  if ! since_from | grep -q 'Could not get lock /var/lib/apt/lists' ||
-    [ $(($(date +%s) - started)) -ge "$lock_wait" ]; then
-    failed update
-  fi
-  sleep 5
-done
-run_apt "installing $what" "${install[@]:1}" || failed "${install[1]}"
+# another apt holds them. Lists this script brought up to date in the last hour are taken as
+# they are, unless the install fails with them.
+update() {
+  until run_apt "updating the package lists" update; do
+    if ! since_from | grep -q 'Could not get lock /var/lib/apt/lists' ||
+      [ $(($(date +%s) - started)) -ge "$lock_wait" ]; then
+      failed update
+    fi
+    sleep 5
+  done
+  touch "$updated"
+}
+
+started=$(date +%s)
+updated=$(dirname "$log")/.install-deps-lists-updated
+recent=$(find "$updated" -mmin -60 2>/dev/null || true)
+[ -n "$recent" ] || update
+if ! run_apt "installing $what" "${install[@]:1}"; then
+  [ -n "$recent" ] || failed "${install[1]}"
+  update
+  run_apt "installing $what" "${install[@]:1}" || failed "${install[1]}"
+fi
 newly=$(since_from | grep -Eo '[0-9]+ newly installed' | tail -1 || true)
 say "done in $(($(date +%s) - started)) s${newly:+, $newly} (log: $log)"

@@ -19,4 +19,6 @@ sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]\{32\} [0-9]* [^ ]* [^ ]* //p' "$changes" |
   while read -r file; do cp "$dir/$file" "$copy/"; done
 chown -R nobody "$copy"
 chmod 0755 "$copy"
+# From inside the copy: lintian fails when it cannot return to the folder it was started in.
+cd "$copy"
 runuser -u nobody -- env HOME="$copy" "${lint[@]}" "$copy/$(basename "$changes")"

@@ -67,9 +67,10 @@ deb:
 	scripts/build-deb.sh $(BUILD)/deb $(JOBS)
 
 # The package built as a build daemon builds it: in a fresh Debian 12 chroot with only its
-# declared Build-Depends, tests included (a few minutes; not part of CI's run).
+# declared Build-Depends, tests included, then its autopkgtest there (a few minutes; not part
+# of CI's run).
 deb-check:
-	@scripts/install-deps.sh packaging/packages.txt
+	@scripts/install-deps.sh packaging/packages.txt packaging/deb-check-packages.txt
 	JOBS=$(JOBS) scripts/deb-check.sh $(BUILD)/deb-check
 
 # The suite again under AddressSanitizer and UndefinedBehaviorSanitizer, leaks included, in a

@@ -30,7 +30,7 @@ mirror=$("$top/scripts/debian-mirror.sh")
 if [ -z "${VELMORA_DEB_CHECK_NAMESPACE-}" ]; then
   for tool in debootstrap autopkgtest; do
     command -v $tool >/dev/null || {
-      echo "$0: $tool is missing (packaging/packages.txt)" >&2
+      echo "$0: $tool is missing (packaging/deb-check-packages.txt)" >&2
       exit 69
     }
   done

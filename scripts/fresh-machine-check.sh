@@ -32,7 +32,7 @@ mirror=$("$top/scripts/debian-mirror.sh")
 # The chroot's mounts live in a mount namespace of their own and go away with it.
 if [ -z "${VELMORA_FRESH_NAMESPACE-}" ]; then
   command -v debootstrap >/dev/null || {
-    echo "$0: debootstrap is missing (packaging/packages.txt)" >&2
+    echo "$0: debootstrap is missing (packaging/deb-check-packages.txt)" >&2
     exit 69
   }
   status=0

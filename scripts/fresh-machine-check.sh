@@ -76,9 +76,11 @@ fresh() {
   mount --bind -o ro "$repo" "$root/mnt/velmora.git"
 }
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 "$@"; }
-clone() { # clone USER HOME
-  in_root runuser -u "$1" -- git -c safe.directory='*' clone -q --branch "$branch" \
-    file:///mnt/velmora.git "$2/velmora"
+# clone USER HOME: the branch cloned into HOME/velmora, USER's. (Cloned as root, who owns the
+# repository: git refuses to read another user's.)
+clone() {
+  in_root git clone -q --branch "$branch" file:///mnt/velmora.git "$2/velmora"
+  in_root chown -R "$1:" "$2/velmora"
 }
 add_user() { # add_user NAME [sudo]
   in_root useradd --create-home --shell /bin/bash "$1"

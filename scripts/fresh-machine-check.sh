@@ -67,6 +67,8 @@ fresh() {
   tar -C "$root" -xf "$base"
   echo "deb $mirror bookworm main" >"$root/etc/apt/sources.list"
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+  # As on an installed machine, the host's own name resolves (sudo looks it up).
+  echo "127.0.1.1 $(uname -n)" >>"$root/etc/hosts"
   mount -t proc proc "$root/proc"
   mount -t sysfs -o ro sysfs "$root/sys"
   mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"

@@ -21,9 +21,15 @@ mkdir -p "$scratch/objects/info" "$scratch/objects/pack"
 GIT_ALTERNATE_OBJECT_DIRECTORIES=$(cd "$(git rev-parse --git-path objects)" && pwd)
 export GIT_INDEX_FILE=$scratch/index GIT_OBJECT_DIRECTORY=$scratch/objects
 export GIT_ALTERNATE_OBJECT_DIRECTORIES
+# (git stash create says nothing, and fails, when nothing is changed.)
 tree=$(GIT_AUTHOR_NAME=source-package GIT_AUTHOR_EMAIL=source-package@invalid \
-  GIT_COMMITTER_NAME=source-package GIT_COMMITTER_EMAIL=source-package@invalid git stash create)
-tree=${tree:-HEAD}
+  GIT_COMMITTER_NAME=source-package GIT_COMMITTER_EMAIL=source-package@invalid \
+  git stash create) || true
+if [ -z "$tree" ]; then
+  [ -z "$(git status --porcelain --untracked-files=no)" ] ||
+    { echo "$0: git stash create made no commit of the changed tree" >&2; exit 1; }
+  tree=HEAD
+fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 rm -rf "${out:?}/$folder"

@@ -63,12 +63,13 @@ mkdir -p "$(dirname "$log")" 2>/dev/null && : >>"$log" 2>/dev/null ||
 log=$(cd "$(dirname "$log")" && pwd)/$(basename "$log")
 echo "=== $(date -u '+%F %T') install-deps.sh ${build_depends:-$*}" >>"$log"
 
-# run_apt STEP ARGS...: runs apt-get ARGS as root, its output in the log, and returns its status.
-# While it waits for a lock that another package manager holds it says so, once.
+# run_apt STEP ARGS...: says STEP (unless empty), runs apt-get ARGS as root, its output in the
+# log, and returns its status. While it waits for a lock that another package manager holds it
+# says so, once.
 run_apt() {
   local step=$1 pid waited=0 status=0
   shift
-  say "$step"
+  [ -z "$step" ] || say "$step"
   from=$(wc -l <"$log")
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q \
     -o DPkg::Lock::Timeout="$lock_wait" "$@" </dev/null >>"$log" 2>&1 &
@@ -95,11 +96,15 @@ failed() {
 # another apt holds them. Lists this script brought up to date in the last hour are taken as
 # they are, unless the install fails with them.
 update() {
-  until run_apt "updating the package lists" update; do
-    if ! since_from | grep -q 'Could not get lock /var/lib/apt/lists' ||
-      [ $(($(date +%s) - started)) -ge "$lock_wait" ]; then
+  local step="updating the package lists" holder
+  until run_apt "$step" update; do
+    holder=$(since_from | grep -o 'Could not get lock /var/lib/apt/lists.*' | head -1)
+    if [ -z "$holder" ] || [ $(($(date +%s) - started)) -ge "$lock_wait" ]; then
       failed update
     fi
+    [ -z "$step" ] || say "waiting for another package manager:" \
+      "$(grep -o 'held by process [0-9]* ([^)]*)' <<<"$holder" || echo 'it holds the lists')"
+    step=""
     sleep 5
   done
   touch "$updated"

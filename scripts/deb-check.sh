@@ -98,8 +98,8 @@ if [ $built -ne 0 ]; then
   exit 1
 fi
 
-rm -f "$work"/velmora_*
-for f in "$root"/build/velmora_*; do [ -f "$f" ] && cp "$f" "$work"/; done
+rm -f "$work"/velmora[-_]*
+for f in "$root"/build/velmora[-_]*; do [ ! -f "$f" ] || cp "$f" "$work"/; done
 echo "   built $(cd "$work" && echo velmora_*.dsc velmora_*.deb) in $(elapsed)"
 changes=$(echo "$work"/velmora_*_"$(dpkg --print-architecture)".changes)
 "$top/scripts/lintian-check.sh" "$changes"

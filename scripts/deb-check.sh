@@ -112,7 +112,7 @@ umount "$root/proc" "$root/sys" "$root/dev/shm"
 tested=0
 autopkgtest --output-dir "$work/autopkgtest" "$changes" -- chroot "$root" \
   >"$work/autopkgtest.log" 2>&1 || tested=$?
-sed -n '/^@@@@@@@@@@@@@@@@@@@@ summary/,$p' "$work/autopkgtest.log" | sed 's/^/   /'
+sed 's/^/   /' "$work/autopkgtest/summary" 2>/dev/null || true
 if [ $tested -ne 0 ]; then
   echo "$0: autopkgtest failed with status $tested (log: $work/autopkgtest.log)" >&2
   exit 1

@@ -45,11 +45,11 @@ run: configure-program
 	cmake --build $(BUILD) -j$(JOBS) --target velmora
 	@status=0; $(BUILD)/velmora || status=$$?; scripts/describe-exit.sh $$status
 
-# The end-to-end tests need an X server and a window manager: with-display.sh starts Xvfb and
-# openbox for the run and stops them afterwards.
+# Each end-to-end test starts the desktop session it runs in (scripts/with-session.sh: Xvfb
+# and openbox, or a headless mutter, sway or KWin) and stops it afterwards.
 test: configure
 	cmake --build $(BUILD) -j$(JOBS)
-	scripts/with-display.sh ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 # The C++ sources against .clang-format (clang-format 14); `make format` rewrites them.
 format-check: deps

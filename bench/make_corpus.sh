@@ -9,6 +9,8 @@
 #                                     baseline, PNG 8-bit RGB, TIFF LZW 8-bit RGB, BMP 24-bit, GIF
 #   panorama.png                      20000 x 20000 8-bit RGB, the 6000 x 4000 picture mirrored
 #                                     out to a stitched panorama's size
+#   photo-lossy.webp, photo-lossless.webp  a real photograph at 6000 x 4000, WebP q90 and lossless
+#   photo-lossy.jxl, photo-lossless.jxl    the same photograph, JPEG XL at distance 1 and lossless
 set -euo pipefail
 dir=${1:?corpus folder}; count=${2:-8}
 mkdir -p "$dir/batch"
@@ -53,3 +55,24 @@ for ext in jpg png tif bmp gif; do
 done
 rm -f "$ppm"
 once "$dir/panorama.png" panorama "$dir/source.png"
+
+# WebP from a real photograph (plasma-workspace-wallpapers' "Next", 5120 x 2880), stretched to
+# 6000 x 4000 and encoded by cwebp: lossy at q90, and lossless.
+wallpaper=/usr/share/wallpapers/Next/contents/images/5120x2880.png
+to_webp() {
+  [ -f "$dir/.photo.png" ] || $convert "$wallpaper" -resize '6000x4000!' -depth 8 "$dir/.photo.png"
+  cwebp -quiet -mt "$@" "$dir/.photo.png" -o "$tmp"
+}
+once "$dir/photo-lossy.webp" to_webp -q 90
+once "$dir/photo-lossless.webp" to_webp -lossless
+rm -f "$dir/.photo.png"
+
+# JPEG XL from the same photograph, by cjxl: lossy at its default distance 1, and lossless at
+# effort 3 (its default effort takes minutes at this size).
+to_jxl() {
+  [ -f "$dir/.photo.png" ] || $convert "$wallpaper" -resize '6000x4000!' -depth 8 "$dir/.photo.png"
+  cjxl "$dir/.photo.png" "$tmp" --quiet "$@"
+}
+once "$dir/photo-lossy.jxl" to_jxl -d 1
+once "$dir/photo-lossless.jxl" to_jxl -d 0 -e 3
+rm -f "$dir/.photo.png"

@@ -34,6 +34,9 @@ for path in sys.argv[2:]:
 # What each peer is told so its copy is the same kind as ours: JPEG q90, TIFF LZW.
 VIPS_OPTIONS = {"jpg": "[Q=90]", "tif": "[compression=lzw]"}
 MAGICK_OPTIONS = {"jpg": "-quality 90", "tif": "-compress LZW"}
+# Sources whose copy is of another format: ours is NAME_resized.EXT holding JPEG data (the
+# extension table decides), and the peers are told to write the same JPEG at q90.
+COPY_FORMAT = {"webp": "jpg", "jxl": "jpg"}
 # Suffix of each tool's copy of NAME.EXT; the floor writes nothing.
 SUFFIXES = {"velmora": "_resized", "vipsthumbnail": "_vips", "imagemagick": "_im",
             "graphicsmagick": "_gm", "pillow": "_pil"}
@@ -54,6 +57,12 @@ def cases(corpus, quick):
     found = [(f"source.{ext}", f"6000x4000 {kind}", [os.path.join(corpus, f"source.{ext}")])
              for ext, kind in single]
     found.append(("panorama.png", "20000x20000 PNG", [os.path.join(corpus, "panorama.png")]))
+    for kind in ("lossy", "lossless"):
+        found.append((f"photo-{kind}.webp", f"6000x4000 WebP {kind} (photo)",
+                      [os.path.join(corpus, f"photo-{kind}.webp")]))
+    for kind in ("lossy", "lossless"):
+        found.append((f"photo-{kind}.jxl", f"6000x4000 JPEG XL {kind} (photo)",
+                      [os.path.join(corpus, f"photo-{kind}.jxl")]))
     jpegs = [os.path.join(corpus, f) for f in photos + ["portrait.jpg"]]
     found.append(("batch.jpg", f"batch: {len(jpegs)} JPEG 4000x3000", jpegs))
     for ext, kind in single[1:4]:
@@ -86,7 +95,10 @@ def commands(bench, floor, pillow, ext, files):
 def outputs(tool, files):
     if tool not in SUFFIXES:
         return []
-    return [f.rsplit(".", 1)[0] + SUFFIXES[tool] + "." + f.rsplit(".", 1)[1] for f in files]
+    def copy_ext(f):
+        ext = f.rsplit(".", 1)[1]
+        return ext if tool == "velmora" else COPY_FORMAT.get(ext, ext)
+    return [f.rsplit(".", 1)[0] + SUFFIXES[tool] + "." + copy_ext(f) for f in files]
 
 
 def peak_rss(command, work, tool, files):
@@ -127,7 +139,8 @@ def measure_case(name, label, sources, rounds, tools, work):
             os.symlink(source, link)
         files.append(link)
     ext = name.rsplit(".", 1)[1]
-    cmds = commands(tools["bench"], tools["floor"], tools["pillow"], ext, files)
+    cmds = commands(tools["bench"], tools["floor"], tools["pillow"], COPY_FORMAT.get(ext, ext),
+                    files)
     case = {"name": name, "label": label, "files": len(files), "tools": {}}
     # The floor says what it decoded (e.g. the DCT scale it picked) for the table's notes.
     described = dict(cmds, floor=[cmds["floor"][0], "-v"] + cmds["floor"][1:])
@@ -148,7 +161,7 @@ def measure_case(name, label, sources, rounds, tools, work):
 
 # Debian packages whose versions the table names: the peers and the floor's codecs.
 PACKAGES = ["libvips-tools", "imagemagick", "graphicsmagick", "python3-pil", "libjpeg62-turbo",
-            "libspng0", "libtiff6", "libgif7"]
+            "libspng0", "libtiff6", "libgif7", "libwebp7", "libjxl0.7"]
 
 
 def versions():

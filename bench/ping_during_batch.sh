@@ -4,10 +4,10 @@
 # window manager does every 100 ms until the last output is written. Prints the pings' line
 # (see tests/e2e/x_probe), the batch's length, and how much of the skin a screenshot shows
 # after another window covered ours mid-batch (the shot is kept as SHOT_OUT if given).
-#   scripts/with-display.sh bash bench/ping_during_batch.sh VELMORA DRAG_SOURCE SKIN_BMP \
+#   scripts/with-session.sh x11 bash bench/ping_during_batch.sh VELMORA DRAG_SOURCE SKIN_BMP \
 #     X_PROBE [PHOTO_DIR] [SHOT_OUT]
-# shellcheck source=tests/e2e/lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/lib.sh"
+# shellcheck source=tests/e2e/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/base.sh"
 
 PROBE=${E2E_ARGS[0]-}
 photos=${E2E_ARGS[1]:-/tmp/velmora-ping-photos}

@@ -14,7 +14,7 @@ using floor_bench::FloorResult;
 
 // By the first bytes, as our decoders are picked.
 FloorResult DecodeFloor(const char* path) {
-  unsigned char magic[8] = {};
+  unsigned char magic[12] = {};
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return {};
   const std::size_t got = std::fread(magic, 1, sizeof magic, file);
@@ -27,6 +27,12 @@ FloorResult DecodeFloor(const char* path) {
   if (starts("II*\0", 4) || starts("MM\0*", 4)) return floor_bench::TiffFloor(path);
   if (starts("GIF8", 4)) return floor_bench::GifFloor(path);
   if (starts("BM", 2)) return floor_bench::FileReadFloor(path);
+  if (starts("RIFF", 4) && got >= 12 && std::memcmp(magic + 8, "WEBP", 4) == 0) {
+    return floor_bench::WebpFloor(path);
+  }
+  if (starts("\xFF\x0A", 2) || starts("\0\0\0\x0CJXL \r\n\x87\n", 12)) {
+    return floor_bench::JxlFloor(path);
+  }
   return {};
 }
 

@@ -3,8 +3,9 @@
 
     fuzz/make_seeds.py OUT_DIR
 
-Images come from ImageMagick (`convert`), EXIF blocks, the EXIF-carrying JPEG and PNG files and
-icons of every entry kind are put together here. OUT_DIR/<target>/ gets each file behind the
+Images come from ImageMagick (`convert`), EXIF blocks, the EXIF-carrying JPEG and PNG files,
+the photo records (EXIF, XMP, IPTC; whole, and hostile) in JPEG, PNG and TIFF files and icons
+of every entry kind are put together here. OUT_DIR/<target>/ gets each file behind the
 control bytes the target reads first (fuzz_input.h, fuzz_pipeline.cpp, fuzz_draw.cpp).
 scripts/fuzz.sh --seed merges them into fuzz/corpus/ with libFuzzer's -merge=1, which keeps
 only inputs that add coverage.
@@ -85,6 +86,13 @@ IMAGES = {
         "resolution_cm.tif": ["-units", "PixelsPerCentimeter", "-density", "50", "{}"],
         "icc_rgb.tif": ["-profile", ICC + "a98.icc", "{}"],
     },
+    "webp": {
+        "lossy.webp": ["-quality", "80", "{}"],
+        "lossless.webp": ["-define", "webp:lossless=true", "{}"],
+        "alpha_lossy.webp": ALPHA + ["-quality", "80", "{}"],
+        "alpha_lossless.webp": ALPHA + ["-define", "webp:lossless=true", "{}"],
+        "icc.webp": ["-profile", ICC + "a98.icc", "{}"],
+    },
     "bmp": {
         "rgb24.bmp": ["BMP3:{}"],
         "core_os2.bmp": ["BMP2:{}"],
@@ -102,6 +110,17 @@ IMAGES = {
 def convert(size, args, out):
     subprocess.run(["convert", "-size", size] + PICTURE +
                    [a.format(out) for a in args], check=True)
+
+
+def camera_colour_block(order, loop=False):
+    """IFD0 -> EXIF IFD (ColorSpace 0xFFFF) -> interoperability IFD ("R03"); with `loop`, the
+    EXIF IFD's pointer names IFD0 and the interoperability pointer the EXIF IFD."""
+    e = "<" if order == b"II" else ">"
+    ifd0 = order + struct.pack(e + "HI", 42, 8) + struct.pack(e + "HHHII", 1, 0x8769, 4, 1, 8 if loop else 26)
+    exif = struct.pack(e + "HHHIHH", 2, 0xA001, 3, 1, 0xFFFF, 0)
+    exif += struct.pack(e + "HHII", 0xA005, 4, 1, 26 if loop else 56) + struct.pack(e + "I", 0)
+    interop = struct.pack(e + "HHHI", 1, 0x0001, 2, 4) + b"R03\0" + struct.pack(e + "I", 0)
+    return ifd0 + struct.pack(e + "I", 0) + exif + interop
 
 
 def exif_block(order, orientation, dpi=None):
@@ -129,6 +148,206 @@ def with_png_exif(png, exif):
     chunk = b"eXIf" + exif
     body = struct.pack(">I", len(exif)) + chunk + struct.pack(">I", zlib.crc32(chunk))
     return png[:33] + body + png[33:]  # right after IHDR
+
+
+def tiff_structure(order, directories, blobs=()):
+    """A TIFF structure from (name, entries, next directory's name or None) and (name, bytes)
+    blobs; an entry is (tag, type, count, value) with the value as bytes, or ("dir", name) /
+    ("blob", name) for a LONG pointing at one."""
+    e = "<" if order == b"II" else ">"
+    pad = lambda n: n + n % 2
+    where, at = {}, 8
+    for name, entries, _ in directories:
+        where[name] = at
+        at += 2 + 12 * len(entries) + 4
+        at += sum(pad(len(v)) for _, _, _, v in entries if isinstance(v, bytes) and len(v) > 4)
+    for name, data in blobs:
+        where[name] = at
+        at += pad(len(data))
+    out = order + struct.pack(e + "HI", 42, 8)
+    for name, entries, following in directories:
+        tail_at = where[name] + 2 + 12 * len(entries) + 4
+        table, tail = struct.pack(e + "H", len(entries)), b""
+        for tag, kind, count, value in entries:
+            if not isinstance(value, bytes):
+                value = struct.pack(e + "I", where[value[1]])
+            if len(value) > 4:
+                table += struct.pack(e + "HHII", tag, kind, count, tail_at + len(tail))
+                tail += value + b"\0" * (len(value) % 2)
+            else:
+                table += struct.pack(e + "HHI", tag, kind, count) + value.ljust(4, b"\0")
+        out += table + struct.pack(e + "I", where[following] if following else 0) + tail
+    for _, data in blobs:
+        out += data + b"\0" * (len(data) % 2)
+    return out
+
+
+def text(value):
+    return (2, len(value) + 1, value.encode() + b"\0")
+
+
+def record_exif(order):
+    """A camera's block: the photo's record, its GPS position, maker notes and a thumbnail."""
+    e = "<" if order == b"II" else ">"
+    short = lambda v: (3, 1, struct.pack(e + "H", v))
+    rational = lambda n, d: (5, 1, struct.pack(e + "II", n, d))
+    entry = lambda tag, value: (tag,) + value
+    ifd0 = [entry(0x010F, text("TestMake")), entry(0x0110, text("Test Model")),
+            entry(0x0112, short(6)), entry(0x011A, rational(300, 1)),
+            entry(0x013B, text("Ann Author")), entry(0x8298, text("(c) Ann")),
+            (0x8769, 4, 1, ("dir", "exif")), (0x8825, 4, 1, ("dir", "gps"))]
+    exif = [entry(0x829A, rational(1, 250)), entry(0x9003, text("2021:06:15 10:20:30")),
+            entry(0x9011, text("+02:00")), entry(0x9291, text("123")),
+            (0x927C, 7, 16, b"Maker\0serial 4711"[:16]), entry(0xA434, text("Lens 50mm")),
+            (0xA005, 4, 1, ("dir", "interop"))]
+    interop = [(0x0001, 2, 4, b"R98\0")]
+    gps = [entry(0x0001, text("N")), (0x0002, 5, 3, struct.pack(e + "6I", 48, 1, 51, 1, 24, 1))]
+    thumb = b"\xFF\xD8\xFF\xD9"
+    ifd1 = [(0x0201, 4, 1, ("blob", "thumb")), (0x0202, 4, 1, struct.pack(e + "I", len(thumb)))]
+    return tiff_structure(order, [("ifd0", ifd0, "ifd1"), ("exif", exif, None),
+                                  ("interop", interop, None), ("gps", gps, None),
+                                  ("ifd1", ifd1, None)], [("thumb", thumb)])
+
+
+def record_tiff(order, iptc):
+    """A 4 x 4 RGB TIFF holding the record the way TIFF does: text tags of its own, an EXIF
+    directory, XMP in tag 700, IPTC in tag 33723."""
+    e = "<" if order == b"II" else ">"
+    short = lambda v: (3, 1, struct.pack(e + "H", v))
+    pixels = bytes(range(48))
+    xmp = record_xmp()
+    ifd0 = [(256,) + short(4), (257,) + short(4), (258, 3, 3, struct.pack(e + "3H", 8, 8, 8)),
+            (259,) + short(1), (262,) + short(2), (271,) + text("TestMake"),
+            (273, 4, 1, ("blob", "pixels")), (277,) + short(3), (278,) + short(4),
+            (279, 4, 1, struct.pack(e + "I", len(pixels))), (315,) + text("Ann Author"),
+            (700, 1, len(xmp), xmp), (33432,) + text("(c) Ann"), (33723, 7, len(iptc), iptc),
+            (34665, 4, 1, ("dir", "exif"))]
+    exif = [(0x829A, 5, 1, struct.pack(e + "II", 1, 250)),
+            (0x9003,) + text("2021:06:15 10:20:30"), (0x927C, 7, 8, b"Maker\0\1\2"),
+            (0xA434,) + text("Lens 50mm")]
+    return tiff_structure(order, [("ifd0", ifd0, None), ("exif", exif, None)],
+                          [("pixels", pixels)])
+
+
+def hostile_exifs():
+    """Directories that point back at themselves, a value far past the end, junk."""
+    looping = tiff_structure(b"II", [("ifd0", [(0x010F, 2, 4, b"AAA\0"),
+                                               (0x8769, 4, 1, ("dir", "ifd0"))], "ifd0")])
+    past_end = tiff_structure(b"MM", [("ifd0", [(0x010F, 2, 64, b"x" * 64)], None)])
+    past_end = past_end[:18] + struct.pack(">I", 0x7FFFFF00) + past_end[22:]
+    junk = b"II*\0" + bytes((i * 7919 + 13) % 251 for i in range(65000))
+    return {"exif_loop": looping, "exif_past_end": past_end, "exif_junk": junk}
+
+
+XMP = ('<?xpacket begin="\ufeff" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/">'
+       '<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description '
+       'rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/" '
+       'xmlns:exif="http://ns.adobe.com/exif/1.0/" xmlns:tiff="http://ns.adobe.com/tiff/1.0/" '
+       'xmlns:xmp="http://ns.adobe.com/xap/1.0/">{}</rdf:Description></rdf:RDF></x:xmpmeta>'
+       '<?xpacket end="r"?>')
+
+
+def record_xmp(body=None):
+    if body is None:
+        body = ('<dc:creator><rdf:Seq><rdf:li>Ann Author</rdf:li></rdf:Seq></dc:creator>'
+                '<xmp:Rating>4</xmp:Rating><tiff:Orientation>6</tiff:Orientation>'
+                '<exif:DateTimeOriginal>2021-06-15T10:20:30</exif:DateTimeOriginal>'
+                '<exif:GPSLatitude>48,51.4N</exif:GPSLatitude>')
+    return XMP.format(body).encode()
+
+
+def iim(datasets):
+    return b"".join(b"\x1c" + bytes([r, n]) + struct.pack(">H", len(v)) + v
+                    for r, n, v in datasets)
+
+
+RECORD_IPTC = iim([(2, 0, b"\0\4"), (2, 25, b"kw1"), (2, 120, b"IPTC caption"),
+                   (2, 202, b"old preview")])
+LYING_IPTC = iim([(2, 25, b"kw1")]) + b"\x1c\x02\x78\x0f\xa0" + b"x" * 10
+
+
+def with_jpeg_markers(jpeg, markers):
+    """(APPn, payload) markers right after SOI."""
+    out = jpeg[:2]
+    for n, payload in markers:
+        out += bytes([0xFF, 0xE0 + n]) + struct.pack(">H", len(payload) + 2) + payload
+    return out + jpeg[2:]
+
+
+def photoshop_iptc(iptc):
+    body = b"8BIM\x04\x04\0\0" + struct.pack(">I", len(iptc)) + iptc + b"\0" * (len(iptc) % 2)
+    return b"Photoshop 3.0\0" + body
+
+
+def png_chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+def with_png_chunks(png, chunks):
+    return png[:33] + b"".join(png_chunk(k, b) for k, b in chunks) + png[33:]
+
+
+def xmp_itxt(packet, compressed=False):
+    text = zlib.compress(packet, 9) if compressed else packet
+    return b"iTXt", b"XML:com.adobe.xmp\0" + (b"\1\0" if compressed else b"\0\0") + b"\0\0" + text
+
+
+def records(found, work):
+    """The photo's record, whole and hostile, in each format the decoders read it from."""
+    jpeg = dict(found["jpeg"])["yuv420.jpg"]
+    png = dict(found["png"])["rgb8.png"]
+    xmp = record_xmp()
+    # XMP of 16 MiB, which deflate makes a few kilobytes of.
+    huge_xmp = record_xmp("<dc:title>" + "a" * (16 << 20) + "</dc:title>")
+    exifs = {"record": record_exif(b"II"), "record_be": record_exif(b"MM")}
+    exifs.update(hostile_exifs())
+    for name, exif in exifs.items():
+        found["jpeg"].append((f"{name}.jpg", with_jpeg_markers(
+            jpeg, [(1, b"Exif\0\0" + exif), (1, b"http://ns.adobe.com/xap/1.0/\0" + xmp),
+                   (13, photoshop_iptc(RECORD_IPTC))])))
+        found["png"].append((f"{name}.png", with_png_chunks(png, [(b"eXIf", exif),
+                                                                  xmp_itxt(xmp)])))
+        found["record"].append((f"exif_{name}", b"\0" + exif))
+    found["jpeg"].append(("iptc_lying.jpg", with_jpeg_markers(jpeg, [(13, photoshop_iptc(LYING_IPTC))])))
+    found["jpeg"].append(("xmp_junk.jpg", with_jpeg_markers(
+        jpeg, [(1, b"http://ns.adobe.com/xap/1.0/\0" + b"<x:xmpmeta><rdf:RDF><oops")])))
+    found["png"].append(("xmp_16mib.png", with_png_chunks(png, [xmp_itxt(huge_xmp, True)])))
+    found["record"] += [("xmp", b"\1" + xmp), ("iptc", b"\2" + RECORD_IPTC),
+                        ("iptc_lying", b"\2" + LYING_IPTC)]
+    found["tiff"] += [("record.tif", record_tiff(b"II", RECORD_IPTC)),
+                      ("record_be.tif", record_tiff(b"MM", RECORD_IPTC)),
+                      ("iptc_lying.tif", record_tiff(b"II", LYING_IPTC))]
+    # ImageMagick's way: tag 33723 cut short, the datasets whole in Photoshop's tag 34377.
+    source = os.path.join(work, "record_source.jpg")
+    with open(source, "wb") as f:
+        f.write(dict(found["jpeg"])["record.jpg"])
+    iptc = os.path.join(work, "record.iptc")
+    with open(iptc, "wb") as f:
+        f.write(RECORD_IPTC)
+    out = os.path.join(work, "im_record.tif")
+    subprocess.run(["convert", source, "-profile", iptc, "-compress", "lzw", out], check=True)
+    found["tiff"].append(("im_record.tif", open(out, "rb").read()))
+
+
+def with_webp_exif(webp, exif):
+    """An EXIF chunk added to a VP8X WebP, and its flag set."""
+    assert webp[12:16] == b"VP8X"
+    chunk = b"EXIF" + struct.pack("<I", len(exif)) + exif + b"\0" * (len(exif) & 1)
+    body = webp[12:20] + bytes([webp[20] | 0x08]) + webp[21:] + chunk
+    return b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WEBP" + body
+
+
+def webp_animation(width, height, frames):
+    """An animation of (x, y, width, height, simple WebP file) frames on a width x height
+    canvas (ImageMagick's own always covers the canvas with its first frame)."""
+    u24 = lambda v: struct.pack("<I", v)[:3]
+    chunk = lambda tag, data: tag + struct.pack("<I", len(data)) + data + b"\0" * (len(data) & 1)
+    body = chunk(b"VP8X", bytes([0x02, 0, 0, 0]) + u24(width - 1) + u24(height - 1))
+    body += chunk(b"ANIM", struct.pack("<IH", 0xFFFFFFFF, 0))
+    for x, y, w, h, webp in frames:
+        body += chunk(b"ANMF", u24(x // 2) + u24(y // 2) + u24(w - 1) + u24(h - 1) + u24(100) +
+                      b"\0" + webp[12:])
+    return b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WEBP" + body
 
 
 def ico(entries):
@@ -190,6 +409,48 @@ def icons(found, work):
     return made
 
 
+# name: the source (a file made above, by name) and cjxl's options (libjxl-tools).
+JXL = {
+    "lossy.jxl": ("rgb8.png", ["-d", "1"]),
+    "lossy_fast.jxl": ("rgb8.png", ["-d", "2", "-e", "3", "--faster_decoding=4"]),
+    "progressive.jxl": ("rgb8.png", ["-d", "1", "-p"]),
+    "lossless.jxl": ("rgb8.png", ["-d", "0"]),
+    "modular_lossy.jxl": ("rgb8.png", ["-m", "1", "-d", "1"]),
+    "grey.jxl": ("grey8.png", ["-d", "0"]),
+    "grey_alpha.jxl": ("grey_alpha.png", ["-d", "0"]),
+    "rgba.jxl": ("rgba8.png", ["-d", "0"]),
+    "rgba_lossy.jxl": ("rgba8.png", ["-d", "1"]),
+    "rgb16.jxl": ("rgb16.png", ["-d", "0"]),
+    "icc.jxl": ("icc_rgb.png", ["-d", "0"]),
+    "icc_lossy.jxl": ("icc_rgb.png", ["-d", "1"]),
+    "container.jxl": ("rgb8.png", ["-d", "1", "--container=1"]),
+    "noise.jxl": ("rgb8.png", ["-d", "2", "--photon_noise=ISO3200"]),
+    "frames.jxl": ("two_frames.gif", ["-d", "0"]),
+    "jpeg_exif.jxl": ("exif6.jpg", ["-j", "1"]),
+    "big_lossy.jxl": ("big.jpg", ["-j", "0", "-d", "1"]),
+    "big_lossless.jxl": ("big.jpg", ["-j", "0", "-d", "0", "-e", "1"]),
+}
+
+
+def jxl_files(found, work):
+    sources = {name: data for files in found.values() for name, data in files}
+    # cjxl takes only animations whose frames cover the whole screen.
+    frames = os.path.join(work, "two_frames.gif")
+    subprocess.run(["convert", "-size", "30x20", "xc:red", "xc:blue", "-loop", "0", frames],
+                   check=True)
+    sources["two_frames.gif"] = open(frames, "rb").read()
+    made = []
+    for name, (source, options) in JXL.items():
+        src = os.path.join(work, "jxl-" + source)
+        with open(src, "wb") as f:
+            f.write(sources[source])
+        out = os.path.join(work, name)
+        subprocess.run(["cjxl", src, out, "--quiet"] + options, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        made.append((name, open(out, "rb").read()))
+    return made
+
+
 def files_by_format(work):
     found = {}
     for fmt, variants in IMAGES.items():
@@ -205,6 +466,19 @@ def files_by_format(work):
     subprocess.run(["convert", "-size", "30x20", "xc:red", "(", "-size", "10x8", "xc:blue",
                     "-repage", "+25+15", ")", "-loop", "0", anim], check=True)
     found["gif"].append(("frames.gif", open(anim, "rb").read()))
+    # WebP: a size for every shrink, and an animation whose first frame covers part of it.
+    big_webp = os.path.join(work, "big.webp")
+    convert(BIG, ["-quality", "30", "{}"], big_webp)
+    found["webp"].append(("big.webp", open(big_webp, "rb").read()))
+    frames = []
+    for size, colour, kind in (("10x8", "blue", "lossless"), ("30x20", "red", "lossy")):
+        frame = os.path.join(work, f"frame_{colour}.webp")
+        subprocess.run(["convert", "-size", size, f"xc:{colour}", "-define",
+                        f"webp:lossless={'true' if kind == 'lossless' else 'false'}", frame],
+                       check=True)
+        frames.append(open(frame, "rb").read())
+    found["webp"].append(("frames.webp", webp_animation(30, 20, [(20, 12, 10, 8, frames[0]),
+                                                               (0, 0, 30, 20, frames[1])])))
     pages = os.path.join(work, "pages.tif")
     subprocess.run(["convert", "-size", "20x10", "xc:red", "-size", "10x20", "xc:blue", pages],
                    check=True)
@@ -224,10 +498,21 @@ def files_by_format(work):
         block = exif_block(order, orientation, 300 if orientation == 6 else None)
         found["jpeg"].append((f"exif{orientation}.jpg", with_jpeg_exif(jpeg, block)))
         found["png"].append((f"exif{orientation}.png", with_png_exif(png, block)))
+        found["webp"].append((f"exif{orientation}.webp",
+                              with_webp_exif(dict(found["webp"])["icc.webp"], block)))
     found["exif"] = [(f"o{o}_{order.decode()}", exif_block(order, o, dpi))
                      for o in range(0, 10) for order in (b"II", b"MM")
                      for dpi in ((None, 240) if o == 6 else (None,))]
     found["exif"].append(("app1_header", b"Exif\0\0" + exif_block(b"II", 3, 96)))
+    # The camera's Adobe RGB marking along IFD0 -> EXIF IFD -> interoperability IFD, and the
+    # same chain pointing back at itself.
+    for order in (b"II", b"MM"):
+        found["exif"].append((f"adobe_convention_{order.decode()}", camera_colour_block(order)))
+        found["exif"].append((f"ifd_loop_{order.decode()}", camera_colour_block(order, loop=True)))
+    found["jpeg"].append(("adobe_convention.jpg", with_jpeg_exif(jpeg, camera_colour_block(b"MM"))))
+    found["jxl"] = jxl_files(found, work)
+    found["record"] = []
+    records(found, work)
     return found
 
 
@@ -278,8 +563,8 @@ def main():
         found = files_by_format(work)
     for fmt, files in found.items():
         for name, data in files:
-            if fmt == "exif":
-                write(out, "fuzz_exif", name, data)
+            if fmt in ("exif", "record"):
+                write(out, f"fuzz_{fmt}", name, data)
                 continue
             for i, prefix in enumerate(DECODER_PREFIXES):
                 write(out, f"fuzz_{fmt}", f"{name}.{i}", prefix + data)

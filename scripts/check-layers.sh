@@ -4,10 +4,10 @@
 #   platform/gdiplus/        may include of the window layer only win32_types.h;
 #   platform/win32/          includes nothing of the imaging layer (the process entry, which
 #                            wires the two together, excepted).
-# Inside the imaging layer each concern includes only the concerns its library links
-# (platform/gdiplus/CMakeLists.txt): threads, colour, scale and file none, decode colour,
-# encode file and threads, draw decode, scale and threads, objects any; the headers at the
-# layer's root are everyone's.
+# Inside the imaging layer each concern includes only the concerns its library links, as the
+# velmora_gdiplus_concern calls of platform/gdiplus/CMakeLists.txt state them (the one place
+# the edges are written; the compiler refuses such an include too, and this names it
+# plainly); the headers at the layer's root are everyone's.
 # Relative includes into platform/ count as crossings too.
 #   scripts/check-layers.sh [SOURCE_DIR]
 set -euo pipefail
@@ -51,13 +51,25 @@ check_concern() {
              --include='*.h' --include='*.cpp' "platform/gdiplus/$name" || true)
 }
 
-check_concern threads
-check_concern colour
-check_concern decode colour
-check_concern scale
-check_concern file
-check_concern encode file threads
-check_concern draw decode scale threads
+# "NAME OTHER..." per concern: the call's name and the layer's own libraries it links.
+concern_edges() {
+  tr '\n' ' ' <platform/gdiplus/CMakeLists.txt |
+    grep -oE 'velmora_gdiplus_concern\([a-z_]+[^)]*\)' |
+    sed -E 's/^velmora_gdiplus_concern\(([a-z_]+)/\1/; s/\)$//' |
+    while read -r name rest; do
+      printf '%s' "$name"
+      for word in $rest; do
+        [[ $word =~ ^velmora_gdiplus_([a-z_]+)$ ]] && printf ' %s' "${BASH_REMATCH[1]}"
+      done
+      echo
+    done
+}
+edges=$(concern_edges)
+[ -n "$edges" ] || { echo "no velmora_gdiplus_concern call found in platform/gdiplus/CMakeLists.txt"; exit 1; }
+while read -r name linked; do
+  # shellcheck disable=SC2086
+  check_concern "$name" $linked
+done <<<"$edges"
 
 for folder in app resize imaging; do
   check "$folder" 'platform/' \

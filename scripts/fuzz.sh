@@ -21,7 +21,7 @@ fi
 seconds=${1:-60}
 workers=${WORKERS:-$(nproc)}
 build=build-fuzz
-targets=${TARGETS:-"png jpeg gif tiff bmp ico exif pipeline draw"}
+targets=${TARGETS:-"png jpeg gif tiff bmp ico exif record pipeline draw webp jxl"}
 
 scripts/install-deps.sh
 scripts/install-deps.sh scripts/fuzz-packages.txt

@@ -13,11 +13,11 @@ build=$(cd "${1:-$root/build}" 2>/dev/null && pwd) || {
 }
 
 if [ -z "${VELMORA_SCREENSHOTS_DISPLAY-}" ]; then
-  VELMORA_SCREENSHOTS_DISPLAY=1 exec "$root/scripts/with-display.sh" "$0" "$build"
+  VELMORA_SCREENSHOTS_DISPLAY=1 exec "$root/scripts/with-session.sh" x11 "$0" "$build"
 fi
 
-# shellcheck source=tests/e2e/lib.sh
-source "$root/tests/e2e/lib.sh" "$build/velmora" "$build/tests/e2e/velmora_drag_source" \
+# shellcheck source=tests/e2e/base.sh
+source "$root/tests/e2e/base.sh" "$build/velmora" "$build/tests/e2e/velmora_drag_source" \
   "$root/res/skin.bmp"
 mkdir -p "$root/docs"
 

@@ -14,8 +14,9 @@ scripts/configure-sanitized.sh "$build" "$flags"
 cmake --build "$build" -j"$jobs"
 
 # The tools the build runs (the resource compiler) are sanitized too; the options below are
-# for the tests, the program the end-to-end tests start and everything they spawn.
+# for the tests, the program the end-to-end tests start and everything they spawn (each of
+# those starts its own desktop session).
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0
-scripts/with-display.sh ctest --test-dir "$build" --output-on-failure -j"$jobs"
+ctest --test-dir "$build" --output-on-failure -j"$jobs"

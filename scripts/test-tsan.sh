@@ -17,7 +17,8 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/sc
 export QT_QPA_PLATFORM=offscreen
 "$build"/tests/velmora_imaging_tests --gtest_brief=1 --gtest_filter="$(tr -d ' \n' <<'TESTS'
 EveryLayout/StreamingDraw.*:Drawing.*:ThreadFailure.*:CallerWait.*:Saving.*:
-StartedLibrary.TheKeepAliveWait*:StartedLibrary.PngKeeps*:AllFormats/EncoderOutput.*
+StartedLibrary.TheKeepAliveWait*:StartedLibrary.PngKeeps*:AllFormats/EncoderOutput.*:
+JxlDecodeTest.RowsOfManyGroups*:JxlDecodeTest.WithoutThreads*:JxlRowsTest.*
 TESTS
 )"
 "$build"/tests/velmora_window_tests --gtest_brief=1 \

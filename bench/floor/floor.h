@@ -28,6 +28,8 @@ FloorResult JpegFloor(const char* path);
 FloorResult PngFloor(const char* path);
 FloorResult TiffFloor(const char* path);
 FloorResult GifFloor(const char* path);
+FloorResult WebpFloor(const char* path);
 FloorResult FileReadFloor(const char* path);
+FloorResult JxlFloor(const char* path);
 
 }  // namespace floor_bench

@@ -1,5 +1,5 @@
-// Fixed-width integers in a file's byte order: PNG and zlib store them big-endian, BMP
-// little-endian.
+// Fixed-width integers in a file's byte order: PNG, zlib and ISO-BMFF store them big-endian,
+// BMP and RIFF little-endian.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,11 @@ inline void PutU32LittleEndian(std::uint8_t* at, std::uint32_t value) {
 
 inline std::uint16_t U16LittleEndian(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+inline std::uint32_t U32BigEndian(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
+         std::uint32_t{p[3]};
 }
 
 inline std::uint32_t U32LittleEndian(const std::uint8_t* p) {

@@ -34,6 +34,11 @@ inline constexpr std::uint64_t kMaxSourceFileBytes = 2'000'000'000;
 // APP2 markers a JPEG copy can carry it in.
 inline constexpr std::uint32_t kMaxIccProfileBytes = 8u << 20;
 
+// The photo's own record (EXIF, XMP, IPTC) is held with the loaded image until the copy is
+// written. A camera's EXIF fits one 64 KiB JPEG marker, and an editor's XMP packet is rarely
+// past a few hundred kilobytes; a block larger than this is left behind, as a damaged one is.
+inline constexpr std::uint32_t kMaxMetadataBlockBytes = 1u << 20;
+
 // ---- per codec ----------------------------------------------------------------------------
 
 // PNG metadata (text, ICC profiles, EXIF) is held in memory while the header is read. Real
@@ -60,6 +65,12 @@ inline constexpr int kMaxJpegScans = 500;
 // row). Beyond 1 GiB for either, or for any one allocation inside libtiff, the file is
 // refused: a 1 KB file can claim a strip of 4 GB.
 inline constexpr std::uint64_t kMaxTiffStripBytes = 1ull << 30;
+
+// A WebP file is a list of chunks, and its EXIF and XMP chunks come after the pixels (after
+// every frame of an animation): the list is walked header by header at open time, one read
+// each. Real files have a handful of chunks, animations one per frame; beyond 65536 the
+// walk stops and what lies further (the photo's record of a very long animation) is not seen.
+inline constexpr std::uint32_t kMaxWebpChunks = 65'536;
 
 // An icon's directory is read whole and every entry's header looked at, to find the largest.
 // Real icons list a few dozen entries (each size at two or three colour depths); the count

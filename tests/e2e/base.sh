@@ -1,12 +1,41 @@
 # shellcheck shell=bash
-# What every end-to-end test shares, on X11 (lib.sh) and on Wayland (wayland_lib.sh); sourced,
-# never run. Each test is called as
-#   bash TEST.sh VELMORA DRAG_SOURCE SKIN_BMP [TEST OPTIONS...]
+# What every end-to-end check shares, whatever the session; sourced, never run. Each check runs
+# in a session that scripts/with-session.sh started, as
+#   scripts/with-session.sh KIND bash CHECK.sh VELMORA DRAG_SOURCE SKIN_BMP [CHECK OPTIONS...]
+# and reaches the session only through the verbs of its driver, tests/e2e/KIND_driver.sh,
+# which every driver defines with the same arguments:
 #
-# Conventions: `bad` records a failed check and goes on, so that one run shows every broken
-# case of a table; `die` ends the test at once; `finish` exits with the verdict. Every wait
-# is bounded, and a process started here is stopped by its pid when the test ends.
-# shellcheck disable=SC2034  # settings here are read by the tests that source this file
+#   session_start              (launcher) starts the session with one 1024 x 768 screen and
+#                              exports what its clients and verbs need; `skip REASON` where
+#                              its compositor is missing or cannot start on this machine
+#   session_stop               (launcher) stops everything session_start started
+#   session_name               its name and version, for the log
+#   session_attach             once in a check's shell, before any verb below
+#   find_window PID TITLE_RE   the id of PID's first shown window whose title matches, within
+#                              20 s; nothing (and status 1) when none shows
+#   window_shown ID            true while the window is shown
+#   geometry ID                "X Y W H": its client area on the screen
+#   frame ID                   "X Y W H": the window as drawn, decorations included
+#   is_active ID               true while it has the keyboard focus
+#   activate ID                gives it the focus, as the compositor would on a user's request
+#   place_window ID X Y        puts it at X,Y where the session lets a client ask; status 1
+#                              where it does not (it then stays where the compositor put it)
+#   close_window ID            closes it as the compositor's own close (key or button) does
+#   pointer_to X Y             the pointer to X,Y of the screen
+#   button down|up             the left button
+#   key COMBO                  key names as xdotool's, joined by +: Return, Escape, Tab,
+#                              ctrl+a, alt+F4
+#   type_text TEXT             TEXT as typed on a US keyboard
+#   shoot X Y W H FILE         that rectangle of the screen as shown, the pointer left out (PNG)
+#   cursor_shot X Y FILE       a record of the pointer's look with the pointer at X,Y; two are
+#                              `alike` when the same cursor shows
+#
+# The drag loop over them (drag_from), the drop (drop_files) and what the checks look at are
+# below, once for every session. Conventions: `bad` records a failed check and goes on, so that
+# one run shows every broken case of a table; `die` ends the check at once; `finish` exits with
+# the verdict. Every wait is bounded, and a process started here is stopped by its pid when the
+# check ends.
+# shellcheck disable=SC2034  # settings here are read by the checks that source this file
 set -uo pipefail
 
 if [ $# -lt 3 ]; then
@@ -18,20 +47,17 @@ DRAG_SOURCE=$2
 SKIN=$3
 shift 3
 E2E_ARGS=("$@")
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 E2E_FAILURES=0
 E2E_PIDS=()
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/velmora-e2e.XXXXXX")
 
+# shellcheck source=tests/e2e/util.sh
+source "$E2E_DIR/util.sh"
+
 e2e_cleanup() {
-  local pid
-  # Only those still running as this shell's jobs: a number that has ended may be reused.
-  for pid in "${E2E_PIDS[@]}"; do
-    if jobs -pr | grep -qx "$pid"; then
-      kill "$pid" 2>/dev/null
-      wait "$pid" 2>/dev/null
-    fi
-  done
+  stop_jobs "${E2E_PIDS[@]}"
   if [ "$E2E_FAILURES" -eq 0 ]; then
     rm -rf "$E2E_TMP"
   else
@@ -62,18 +88,36 @@ finish() {
   exit 0
 }
 
-# poll TENTHS CMD...: true as soon as CMD succeeds, false after TENTHS tenths of a second.
-poll() {
-  local tenths=$1 i
-  shift
-  for ((i = 0; i < tenths; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  "$@"
-}
+[ -n "${E2E_SESSION-}" ] && [ -f "$E2E_DIR/${E2E_SESSION%-bare}_driver.sh" ] ||
+  die "no session: run the check under scripts/with-session.sh KIND"
+[ -x "$VELMORA" ] || die "no program at $VELMORA"
+[ -x "$DRAG_SOURCE" ] || die "no drag source at $DRAG_SOURCE"
+[ -f "$SKIN" ] || die "no skin bitmap at $SKIN"
+need convert compare identify md5sum timeout
+# shellcheck source=tests/e2e/x11_driver.sh
+source "$E2E_DIR/${E2E_SESSION%-bare}_driver.sh"
+# shellcheck source=tests/e2e/skin_region.sh
+source "$E2E_DIR/skin_region.sh"
+# shellcheck source=tests/e2e/wayland_checks.sh
+source "$E2E_DIR/wayland_checks.sh"
+# The desktop's scale 1, whatever the caller's environment says.
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_WAYLAND_DISABLE_WINDOWDECORATION
+if [ "$E2E_WINDOW_SYSTEM" = wayland ]; then
+  # Under the sanitizers (scripts/test-sanitize.sh): slow unwinding lets LeakSanitizer name the
+  # libraries behind what Qt's Wayland platform leaves at exit (an EGL driver is unloaded by
+  # then), as scripts/lsan-suppressions.txt lists them.
+  [ -z "${ASAN_OPTIONS-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+  # The sessions' cursors (XCURSOR_THEME): GNOME's, whose busy one is animated.
+  [ -f /usr/share/icons/Adwaita/cursors/watch ] || missing "the Adwaita cursor theme (adwaita-icon-theme)"
+fi
+session_attach
 
-has_ended() { ! kill -0 "$1" 2>/dev/null; }
+# The window's place on a 1024x768 screen where the program places it (X11): centred.
+HOME_X=412
+HOME_Y=284
+# Close hot spot, window coordinates, ends included.
+CLOSE_X=185
+CLOSE_Y=12
 
 # wait_exit PID: waits up to 20 s for PID to end; sets EXIT_STATUS, or returns 1 if it runs on.
 wait_exit() {
@@ -97,6 +141,8 @@ expect_exit() {
     bad "$2: exit code $EXIT_STATUS, expected $1"
   fi
 }
+
+# --- files ---------------------------------------------------------------------------------
 
 # pixel IMAGE X Y: "r,g,b" of one pixel, 0-255, whatever the colour type of the file.
 pixel() {
@@ -138,4 +184,260 @@ make_photos() {
     [ "$i" -eq 1 ] || ln "$dir/${name}1.jpg" "$dir/$name$i.jpg" || die "could not link $name$i.jpg"
     sources+=("$dir/$name$i.jpg")
   done
+}
+
+# photo_batch COUNT: COUNT large pictures (make_photos) in $E2E_TMP/photos: sets `sources` and
+# `last_output`, the batch's last output; batch_running is true until that is written.
+photo_batch() {
+  local dir="$E2E_TMP/photos"
+  mkdir -p "$dir"
+  sources=()
+  make_photos "$dir" "$1"
+  last_output="$dir/photo${1}_resized.jpg"
+}
+batch_running() { [ ! -e "$last_output" ]; }
+
+# --- programs -------------------------------------------------------------------------------
+
+# spawn NAME CMD...: CMD in the background, its output in $E2E_TMP/NAME.N.stdout and .log (on
+# Wayland with its Wayland traffic, WAYLAND_DEBUG, which the checks and a driver may read:
+# E2E_LOGS[pid]); sets SPAWNED, SPAWN_OUT and SPAWN_LOG.
+declare -A E2E_LOGS
+SPAWNS=0
+spawn() {
+  local name=$1
+  shift
+  SPAWNS=$((SPAWNS + 1))
+  SPAWN_OUT=$E2E_TMP/$name.$SPAWNS.stdout
+  SPAWN_LOG=$E2E_TMP/$name.$SPAWNS.log
+  if [ "$E2E_WINDOW_SYSTEM" = wayland ]; then
+    WAYLAND_DEBUG=client "$@" >"$SPAWN_OUT" 2>"$SPAWN_LOG" &
+  else
+    "$@" >"$SPAWN_OUT" 2>"$SPAWN_LOG" &
+  fi
+  SPAWNED=$!
+  E2E_PIDS+=("$SPAWNED")
+  E2E_LOGS[$SPAWNED]=$SPAWN_LOG
+}
+
+# start_velmora ARGS...: starts the program; sets VM_PID, VM_WIN (its main window) and VM_LOG
+# (its stderr, with its Wayland traffic on Wayland).
+start_velmora() {
+  spawn velmora "$VELMORA" "$@"
+  VM_PID=$SPAWNED
+  VM_LOG=$SPAWN_LOG
+  VM_WIN=$(find_window "$VM_PID" '^Vel Mora$')
+  if [ -z "$VM_WIN" ]; then
+    local state="still running"
+    if has_ended "$VM_PID"; then
+      wait "$VM_PID"
+      state="ended with status $?"
+    fi
+    echo "stderr of velmora (the Wayland traffic left out):" >&2
+    grep -v '^\[' "$VM_LOG" >&2
+    die "velmora $*: no window titled \"Vel Mora\" shows ($state)"
+  fi
+}
+
+# --- the pointer --------------------------------------------------------------------------
+
+# drag_from SX SY DX DY: press at screen SX,SY, move by DX,DY in steps, release. The pauses let
+# a move loop or a drag (the compositor's or the program's) take the pointer first, and the
+# target answer each position before the release overtakes it.
+drag_from() {
+  local i steps=10
+  pointer_to "$1" "$2"
+  button down
+  sleep 0.3
+  for ((i = 1; i <= steps; i++)); do
+    pointer_to $(($1 + $3 * i / steps)) $(($2 + $4 * i / steps))
+    sleep 0.05
+  done
+  sleep 0.3
+  button up
+}
+
+# press_drag WIN X Y DX DY: the same from window coordinates of WIN.
+press_drag() {
+  local g
+  read -r -a g <<<"$(geometry "$1")"
+  drag_from $((g[0] + $2)) $((g[1] + $3)) "$4" "$5"
+}
+
+# click_window WIN X Y: one left click at window coordinates.
+click_window() {
+  local g
+  read -r -a g <<<"$(geometry "$1")"
+  pointer_to $((g[0] + $2)) $((g[1] + $3))
+  button down
+  sleep 0.05
+  button up
+}
+
+# --- screenshots ------------------------------------------------------------------------------
+
+SHOTS=0
+# next_shot: a new file name for a screenshot, in SHOT.
+next_shot() {
+  SHOTS=$((SHOTS + 1))
+  SHOT=$E2E_TMP/shot.$SHOTS.png
+}
+
+# desktop_shot: the whole screen now, in DESKTOP (before a window opens, to see behind it).
+desktop_shot() {
+  next_shot
+  DESKTOP=$SHOT
+  shoot 0 0 1024 768 "$DESKTOP" || die "no screenshot"
+}
+
+# The four 10 x 10 corner squares are blacked out in both pictures: the rounded shape leaves
+# part of them to whatever lies behind the window.
+mask_corners() {
+  convert "$1" -alpha off -fill black \
+    -draw 'rectangle 0,0 9,9' -draw 'rectangle 190,0 199,9' \
+    -draw 'rectangle 0,190 9,199' -draw 'rectangle 190,190 199,199' "PNG24:$2"
+}
+
+# skin_diff SHOT: the number of pixels (outside the corners) in which SHOT differs from the skin.
+skin_diff() {
+  if ! mask_corners "$1" "$1.masked.png" || ! mask_corners "$SKIN" "$E2E_TMP/skin.masked.png"; then
+    echo 40000
+    return
+  fi
+  compare -metric AE -fuzz 1% "$1.masked.png" "$E2E_TMP/skin.masked.png" null: 2>&1 | cut -d' ' -f1
+}
+
+# shows_skin X Y: is the 200 x 200 window at screen X,Y showing the skin right now?
+shows_skin() {
+  next_shot
+  LAST_SHOT=$SHOT
+  shoot "$1" "$2" 200 200 "$LAST_SHOT" || return 1
+  LAST_DIFF=$(skin_diff "$LAST_SHOT")
+  [ "$LAST_DIFF" = 0 ]
+}
+
+# expect_skin WHAT: the main window shows the skin within 10 s.
+expect_skin() {
+  local g
+  read -r -a g <<<"$(geometry "$VM_WIN")"
+  if ! poll 100 shows_skin "${g[0]}" "${g[1]}"; then
+    compare -fuzz 1% "$LAST_SHOT.masked.png" "$E2E_TMP/skin.masked.png" "$LAST_SHOT.diff.png" \
+      2>/dev/null
+    bad "$1: the window does not show the skin ($LAST_DIFF pixels differ; see $LAST_SHOT," \
+      "$LAST_SHOT.diff.png)"
+  fi
+}
+
+# expect_shaped WHAT: the main window paints the skin inside its region (the square with
+# corners rounded as CreateEllipticRgn rounds them) and nothing outside it, where DESKTOP (a
+# screenshot taken before it opened, desktop_shot) must show through: a window shape on X11,
+# the program's own transparency on Wayland.
+expect_shaped() {
+  local g painted wrong
+  read -r -a g <<<"$(geometry "$VM_WIN")"
+  next_shot
+  shoot "${g[@]}" "$SHOT" || die "$1: no screenshot"
+  convert "$DESKTOP" -crop "${g[2]}x${g[3]}+${g[0]}+${g[1]}" +repage "PNG24:$E2E_TMP/behind.png"
+  read -r painted wrong _ <<<"$(region_report "$SHOT" "$E2E_TMP/behind.png" "$SKIN" "$E2E_TMP")"
+  note "$1: outside the region $painted pixels painted, inside $wrong differ from the skin"
+  [ "$painted" = 0 ] || bad "$1: $painted pixels outside the region are painted (see $SHOT)"
+  [ "$wrong" = 0 ] || bad "$1: $wrong pixels inside the region are not the skin (see $SHOT)"
+}
+
+# alike A B: two cursor_shot records of the same cursor (pictures: at most 20 pixels apart).
+alike() {
+  cmp -s "$1" "$2" && return 0
+  [ "$(compare -metric AE -fuzz 1% "$1" "$2" null: 2>&1 | cut -d' ' -f1)" -le 20 ] 2>/dev/null
+}
+
+# --- drops ---------------------------------------------------------------------------------
+
+DRAG_PID=""
+# drop_files FILE...: drags FILE... from a drag source (our stand-in for a file manager) onto
+# the main window's middle and releases. The source goes to the screen's top-left corner
+# where the session lets it be placed; it must not lie under the main window's middle.
+drop_files() {
+  stop_drag_source
+  spawn drag_source "$DRAG_SOURCE" "$@"
+  DRAG_PID=$SPAWNED
+  DRAG_OUT=$SPAWN_OUT
+  DRAG_WIN=$(find_window "$DRAG_PID" '^velmora drag source$')
+  [ -n "$DRAG_WIN" ] || die "the drag source shows no window"
+  local g d
+  read -r -a g <<<"$(geometry "$DRAG_WIN")"
+  read -r -a d <<<"$(geometry "$VM_WIN")"
+  if ((g[0] < 20 || g[0] > 60 || g[1] < 20 || g[1] > 60)) && place_window "$DRAG_WIN" 20 20; then
+    in_corner() { read -r -a g <<<"$(geometry "$DRAG_WIN")" && ((g[0] < 100 && g[1] < 100)); }
+    poll 20 in_corner || die "the drag source cannot be moved out of the way"
+  fi
+  ((g[0] + g[2] <= d[0] + 100 || g[0] > d[0] + 100 || g[1] + g[3] <= d[1] + 100 ||
+    g[1] > d[1] + 100)) || die "the drag source (${g[*]}) covers the main window's middle (${d[*]})"
+  drag_from $((g[0] + g[2] / 2)) $((g[1] + g[3] / 2)) \
+    $((d[0] + d[2] / 2 - g[0] - g[2] / 2)) $((d[1] + d[3] / 2 - g[1] - g[3] / 2))
+}
+
+stop_drag_source() {
+  [ -n "$DRAG_PID" ] || return 0
+  kill "$DRAG_PID" 2>/dev/null && wait "$DRAG_PID" 2>/dev/null
+  DRAG_PID=""
+}
+
+# --- the dialog ------------------------------------------------------------------------------
+
+# wait_dialog WHAT: sets DLG_WIN to the "Enter New Size" dialog and makes sure it has the
+# keyboard focus, which it should take by itself.
+wait_dialog() {
+  DLG_WIN=$(find_window "$VM_PID" '^Enter New Size$')
+  [ -n "$DLG_WIN" ] || die "$1: no 'Enter New Size' dialog appeared"
+  if [ "$E2E_SESSION" != x11-bare ] && ! poll 50 is_active "$DLG_WIN"; then
+    bad "$1: the dialog did not take the keyboard focus"
+    activate "$DLG_WIN"
+  fi
+}
+
+dialog_gone() { ! window_shown "$DLG_WIN"; }
+
+# wait_dialog_gone WHAT
+wait_dialog_gone() { poll 100 dialog_gone || die "$1: the dialog is still open"; }
+
+# send_keys KEYS...: key combinations (`key`), or "type:TEXT" for `type_text`.
+send_keys() {
+  local k
+  for k in "$@"; do
+    case $k in
+      type:*) type_text "${k#type:}" ;;
+      *) key "$k" ;;
+    esac
+  done
+}
+
+# answer_dialog WHAT KEYS...: sends KEYS to the dialog, then waits for it to close.
+answer_dialog() {
+  local what=$1
+  shift
+  send_keys "$@"
+  wait_dialog_gone "$what"
+}
+
+# close_during_batch WHAT: `sources` (JPEGs of 5120 x 2880, make_photos) dropped, any earlier
+# outputs removed first, and the dialog answered with Enter; a click on the close box while
+# the batch runs ends the program with 1, but only once every output (800 x 450) is written.
+close_during_batch() {
+  local s out ended_early=""
+  for s in "${sources[@]}"; do rm -f "${s%.jpg}_resized.jpg"; done
+  drop_files "${sources[@]}"
+  wait_dialog "$1"
+  answer_dialog "$1" Return
+  click_window "$VM_WIN" "$CLOSE_X" "$CLOSE_Y"
+  batch_running || bad "$1: the batch was over before the click"
+  has_ended "$VM_PID" && bad "$1: the program ended at once, with its batch under way"
+  while ! has_ended "$VM_PID" && batch_running; do sleep 0.05; done
+  poll 200 has_ended "$VM_PID"
+  for s in "${sources[@]}"; do
+    out="${s%.jpg}_resized.jpg"
+    [ -e "$out" ] || ended_early+=" $(basename "$out")"
+  done
+  [ -z "$ended_early" ] || bad "$1: the program ended before writing$ended_early"
+  for s in "${sources[@]}"; do expect_image "${s%.jpg}_resized.jpg" "JPEG 800x450" "$1"; done
+  expect_exit 1 "$1: close box during the batch"
 }

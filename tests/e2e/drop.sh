@@ -2,10 +2,8 @@
 # Files dropped from a drag source: one dialog per drop; its answer applies to every file,
 # each scaled by its own proportions, written as NAME_resized.EXT in the format of EXT beside
 # the source. Escape writes nothing, and the next drop starts again from the defaults.
-# shellcheck source=tests/e2e/lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-
-has_window_manager || die "drops need a window manager on $DISPLAY"
+# shellcheck source=tests/e2e/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
 
 dir="$E2E_TMP/holiday pics ü"
 mkdir -p "$dir"
@@ -77,6 +75,7 @@ changed=$(diff <(echo "$after_first") <(listing "$dir") | grep '^[<>]' | grep -v
 diff <(echo "$originals") <(listing "$dir" | grep -v '_resized\.') >/dev/null ||
   bad "the sources changed"
 
+grep -q "drag: copy" "$DRAG_OUT" || bad "the drag source saw no copy"
 stop_drag_source
 click_window "$VM_WIN" "$CLOSE_X" "$CLOSE_Y"
 expect_exit 1 "close box after the drops"

@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
 # One drop of three files whose middle one is text named .jpg: the first and the third are
 # written, the middle one is passed over without a trace.
-# shellcheck source=tests/e2e/lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-
-has_window_manager || die "drops need a window manager on $DISPLAY"
+# shellcheck source=tests/e2e/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
 
 dir=$E2E_TMP/mixed
 mkdir -p "$dir"
@@ -29,6 +27,7 @@ count=$(find "$dir" -type f | wc -l)
 diff <(echo "$originals") <(listing "$dir" | grep -v '_resized\.') >/dev/null ||
   bad "the sources changed"
 
+grep -q "drag: copy" "$DRAG_OUT" || bad "the drag source saw no copy"
 stop_drag_source
 click_window "$VM_WIN" "$CLOSE_X" "$CLOSE_Y"
 expect_exit 1 "close box after the drop"

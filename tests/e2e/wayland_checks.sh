@@ -1,23 +1,54 @@
 # shellcheck shell=bash
-# The checks of the program on Wayland that need no compositor of their own: what it said to
-# the compositor (its WAYLAND_DEBUG log, VM_LOG) and what a screenshot of its dialog shows.
-# Sourced by wayland_lib.sh and sway_lib.sh after base.sh; only functions, ImageMagick's
-# convert and tesseract.
+# What the checks read from a program's Wayland traffic (its WAYLAND_DEBUG log; VM_LOG for the
+# program's) and from a screenshot of its dialog's title bar, whatever the compositor. Sourced by
+# base.sh; only functions, ImageMagick's convert and tesseract.
 
 # crop SHOT X Y W H OUT
 crop() { convert "$1" -crop "$4x$5+$2+$3" +repage "PNG24:$6"; }
 
 # --- what the program said to the compositor -------------------------------------------------
 
-# toplevel TITLE: the id (xdg_toplevel@N) of the latest toplevel given that title.
+# toplevel TITLE [LOG]: the id (xdg_toplevel@N) of the latest toplevel given that title.
 toplevel() {
-  sed -n "s/.* -> \(xdg_toplevel@[0-9]*\)\.set_title(\"$1\")$/\1/p" "$VM_LOG" | tail -1
+  sed -n "s/.* -> \(xdg_toplevel@[0-9]*\)\.set_title(\"$1\")$/\1/p" "${2:-$VM_LOG}" | tail -1
 }
 
 # parent_of TOPLEVEL: the toplevel it was made transient for.
 parent_of() { sed -n "s/.* -> $1\.set_parent(\(xdg_toplevel@[0-9]*\))$/\1/p" "$VM_LOG" | tail -1; }
 
-is_destroyed() { grep -q -- "-> $1\.destroy()" "$VM_LOG"; }
+# is_destroyed TOPLEVEL [LOG]: destroyed since it was last made (a destroyed object's id is
+# given to the next new one).
+is_destroyed() {
+  awk -v t="$1" 'index($0, "new id " t ")") { made = NR } index($0, "-> " t ".destroy()") { gone = NR }
+    END { exit !(gone > made) }' "${2:-$VM_LOG}"
+}
+
+# keyboard_toplevel LOG: the toplevel whose surface has the keyboard now (the last
+# wl_keyboard.enter not followed by its leave), as the program was told.
+keyboard_toplevel() {
+  awk '
+    / -> xdg_wm_base@[0-9]*\.get_xdg_surface\(/ {
+      match($0, /xdg_surface@[0-9]+/); x = substr($0, RSTART, RLENGTH)
+      match($0, /wl_surface@[0-9]+\)/); surface_of[x] = substr($0, RSTART, RLENGTH - 1) }
+    / -> xdg_surface@[0-9]*\.get_toplevel\(/ {
+      match($0, /xdg_surface@[0-9]+/); x = substr($0, RSTART, RLENGTH)
+      match($0, /xdg_toplevel@[0-9]+/); top[surface_of[x]] = substr($0, RSTART, RLENGTH) }
+    / wl_keyboard@[0-9]*\.enter\(/ && !/->/ {
+      match($0, /wl_surface@[0-9]+/); focus = top[substr($0, RSTART, RLENGTH)] }
+    / wl_keyboard@[0-9]*\.leave\(/ && !/->/ { focus = "" }
+    END { print focus }' "$1"
+}
+
+# unanswered LOG FROM_LINE: the configure serials (of any xdg_surface) sent to the program after
+# line FROM_LINE of LOG and not acknowledged, and the pings not answered.
+unanswered() {
+  tail -n +"$2" "$1" | awk '
+    / xdg_surface@[0-9]*\.configure\(/ && !/->/ { s = $0; sub(/.*configure\(/, "", s); sub(/\).*/, "", s); want["configure " s] = 1 }
+    /-> xdg_surface@[0-9]*\.ack_configure\(/ { s = $0; sub(/.*ack_configure\(/, "", s); sub(/\).*/, "", s); delete want["configure " s] }
+    / xdg_wm_base@[0-9]*\.ping\(/ && !/->/ { s = $0; sub(/.*ping\(/, "", s); sub(/\).*/, "", s); want["ping " s] = 1 }
+    /-> xdg_wm_base@[0-9]*\.pong\(/ { s = $0; sub(/.*pong\(/, "", s); sub(/\).*/, "", s); delete want["ping " s] }
+    END { for (k in want) print k }'
+}
 
 # ping_report FROM TO: "sent N answered M late L worst T ms" for the compositor's pings in log
 # lines FROM to TO, late meaning answered after 1 s or not at all.
@@ -35,13 +66,14 @@ ping_report() {
           printf "sent %d answered %d late %d worst %.1f ms\n", sent, answered, late, worst }'
 }
 
-# expect_transient WHAT: the dialog (toplevel DLG) was made transient for the main window.
-expect_transient() {
-  local main parent
+# expect_wayland_transient WHAT: the dialog was made transient for the main window.
+expect_wayland_transient() {
+  local main dialog parent
   main=$(toplevel "Vel Mora")
-  parent=$(parent_of "$DLG")
+  dialog=$(toplevel "Enter New Size")
+  parent=$(parent_of "$dialog")
   if [ -z "$main" ] || [ "$parent" != "$main" ]; then
-    bad "$1: the dialog ($DLG) is transient for '${parent:-nothing}', not the main window ($main)"
+    bad "$1: the dialog ($dialog) is transient for '${parent:-nothing}', not the main window ($main)"
   fi
 }
 

@@ -5,16 +5,26 @@
 # show the skin. Called as the other end-to-end tests are (VELMORA DRAG_SOURCE SKIN_BMP); it
 # uses no X display. Exits 77 (skipped) without weston.
 # VELMORA_WAYLAND_SHOT=FILE keeps the screenshot with the window.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+set -uo pipefail
+[ $# -ge 3 ] || { echo "usage: $0 VELMORA DRAG_SOURCE SKIN_BMP" >&2; exit 2; }
+# shellcheck source=tests/e2e/util.sh
+source "$(dirname "${BASH_SOURCE[0]}")/util.sh"
 # shellcheck source=tests/e2e/skin_region.sh
 source "$(dirname "${BASH_SOURCE[0]}")/skin_region.sh"
-velmora=$VELMORA
-skin=$SKIN
+velmora=$1
+skin=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-weston.XXXXXX")
+pids=()
+trap 'stop_jobs "${pids[@]}"; rm -rf "$work"' EXIT
+die() {
+  echo "FAIL: $*" >&2
+  echo "kept for inspection: $work" >&2
+  trap 'stop_jobs "${pids[@]}"' EXIT
+  exit 1
+}
 for tool in weston weston-screenshooter convert compare; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing (scripts/packages-test.txt)"; exit 77; }
+  command -v "$tool" >/dev/null || skip "$tool is missing (scripts/packages-test.txt)"
 done
-work=$E2E_TMP
 chmod 700 "$work"
 
 export XDG_RUNTIME_DIR=$work
@@ -23,7 +33,7 @@ unset DISPLAY QT_SCALE_FACTOR
 # --debug lets weston-screenshooter take the output's picture.
 weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 --debug \
   --no-config --socket="$WAYLAND_DISPLAY" --idle-time=0 --log="$work/weston.log" 2>/dev/null &
-E2E_PIDS+=($!)
+pids+=($!)
 for _ in $(seq 100); do [ -S "$work/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
 [ -S "$work/$WAYLAND_DISPLAY" ] || die "weston did not start (see $work/weston.log)"
 
@@ -46,7 +56,7 @@ shoot() {
 shoot before || die "no screenshot of the bare desktop"
 
 QT_QPA_PLATFORM=wayland "$velmora" 2>"$work/velmora.log" &
-E2E_PIDS+=($!)
+pids+=($!)
 
 # Where the window is: the compositor places it, so find what changed. Weston's shell animates
 # a window in: on a busy machine two screenshots can match mid-way, so look until it settles.
@@ -67,4 +77,4 @@ echo "window at $box; outside the region: $painted_outside of $outside_total pix
   "inside: $wrong_inside of $((40000 - outside_total)) pixels differ from the skin"
 [ "$painted_outside" = 0 ] || die "$painted_outside pixels outside the region are painted"
 [ "$wrong_inside" = 0 ] || die "$wrong_inside pixels inside the region differ from the skin"
-finish
+echo "all checks passed"

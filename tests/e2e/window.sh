@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The main window as it opens: centred, 200 x 200, no frame, rounded corners, the skin on its
-# face; whatever stands on the command line, Qt's own options included, changes none of it.
-# shellcheck source=tests/e2e/lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# The main window as it opens: 200 x 200 and unframed, the skin inside its rounded region and
+# the desktop showing through outside it; centred where the program places it (X11; on Wayland
+# the compositor places it). Whatever stands on the command line, Qt's own options included,
+# changes none of it. The close box ends each run with 1.
+# shellcheck source=tests/e2e/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
 
 argument_sets=(
   ""
@@ -11,21 +13,23 @@ argument_sets=(
   "-display :0 -reverse"
 )
 
+desktop_shot
 for set in "${argument_sets[@]}"; do
   read -r -a args <<<"$set"
   what="velmora ${set:-(no arguments)}"
   note "$what"
   start_velmora "${args[@]}"
-
   got=$(geometry "$VM_WIN")
-  [ "$got" = "$HOME_X $HOME_Y 200 200" ] ||
-    bad "$what: window at x y w h = $got, expected $HOME_X $HOME_Y 200 200"
-  extents=$(xprop -id "$VM_WIN" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p')
-  [ -z "$extents" ] || [ "$extents" = "0, 0, 0, 0" ] ||
-    bad "$what: the window manager frames it (frame extents $extents)"
-
+  note "$what: window at $got, drawn as $(frame "$VM_WIN")"
+  read -r -a g <<<"$got"
+  [ "${g[2]}x${g[3]}" = 200x200 ] || bad "$what: the window is ${g[2]}x${g[3]}, expected 200x200"
+  if [ "$E2E_WINDOW_SYSTEM" = x11 ]; then
+    [ "$got" = "$HOME_X $HOME_Y 200 200" ] ||
+      bad "$what: window at x y w h = $got, expected $HOME_X $HOME_Y 200 200 (centred)"
+  fi
+  [ "$(frame "$VM_WIN")" = "$got" ] || bad "$what: the window is framed (drawn as $(frame "$VM_WIN"))"
   expect_skin "$what"
-  expect_rounded "$HOME_X" "$HOME_Y" "$what"
+  expect_shaped "$what"
 
   click_window "$VM_WIN" "$CLOSE_X" "$CLOSE_Y"
   expect_exit 1 "$what, close box"

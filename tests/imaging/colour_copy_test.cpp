@@ -120,7 +120,105 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{&kGrey, "PNG", cf::WritePng, ".png", false, 1, 3},
         ColourCase{&kGrey, "TIFF", cf::WriteTiff, ".gif", false, 1, 3},
         ColourCase{&kCmyk, "JPEG", cf::WriteJpeg, ".jpg", false, 3, 6},
-        ColourCase{&kCmyk, "JPEG", cf::WriteJpeg, ".png", false, 3, 6}));
+        ColourCase{&kCmyk, "JPEG", cf::WriteJpeg, ".png", false, 3, 6},
+        ColourCase{&kCmyk, "TIFF", cf::WriteTiff, ".jpg", false, 3, 6},
+        ColourCase{&kCmyk, "TIFF", cf::WriteTiff, ".gif", false, 3, 6}));
+
+// Colours described otherwise than by an embedded profile: PNG's gAMA and cHRM, and a camera's
+// EXIF marking of Adobe RGB. The copy shows them as the equivalent profile would.
+struct DescribedCase {
+  const char* what;
+  void (*write)(const std::string& path, const cf::Picture& picture);
+  cf::Bytes (*equivalent)();
+  const char* copyExtension;
+  bool copyCarriesProfile;
+};
+
+void PrintTo(const DescribedCase& c, std::ostream* out) {
+  *out << c.what << " into " << c.copyExtension;
+}
+
+// Gamma 1.8 (gAMA 1/1.8) with Adobe RGB's primaries and D65: far from sRGB in curve and gamut.
+const cf::PngColourChunks kGamma18Wide{
+    55556, spng_chrm{0.3127, 0.3290, 0.64, 0.33, 0.21, 0.71, 0.15, 0.06}};
+void WriteGamma18Wide(const std::string& path, const cf::Picture& picture) {
+  cf::WritePngWithChunks(path, picture, {}, kGamma18Wide);
+}
+cf::Bytes Gamma18Wide() {
+  return cf::RgbProfile({{0.640, 0.330, 1}, {0.210, 0.710, 1}, {0.150, 0.060, 1}},
+                        cmsBuildGamma(nullptr, 100000.0 / 55556));
+}
+void WriteGamma18Only(const std::string& path, const cf::Picture& picture) {
+  cf::WritePngWithChunks(path, picture, {}, {55556, std::nullopt});
+}
+cf::Bytes Gamma18Srgb() {
+  return cf::RgbProfile({{0.640, 0.330, 1}, {0.300, 0.600, 1}, {0.150, 0.060, 1}},
+                        cmsBuildGamma(nullptr, 100000.0 / 55556));
+}
+void WriteCameraAdobeRgb(const std::string& path, const cf::Picture& picture) {
+  cf::WriteJpegWithExif(path, picture, {}, cf::CameraAdobeRgbExif());
+}
+
+class DescribedColourTest : public CopyTest, public testing::WithParamInterface<DescribedCase> {};
+
+TEST_P(DescribedColourTest, LooksAsTheEquivalentProfileWouldShowIt) {
+  const DescribedCase& c = GetParam();
+  const std::string source = scratch_ / (std::string("patches") + c.copyExtension);
+  c.write(source, cf::PatchPicture(cf::Space::kRgb));
+  const std::string copy = Resize(source);
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_EQ(!cf::EmbeddedProfileOf(copy).empty(), c.copyCarriesProfile);
+  const std::vector<cf::Lab> want = cf::SourceColours(cf::Space::kRgb, c.equivalent());
+  const cf::ColourError error = cf::DeltaE76(want, cf::CopyColours(copy, want.size()));
+  EXPECT_LE(error.mean, 1);
+  EXPECT_LE(error.worst, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Described, DescribedColourTest,
+    testing::Values(
+        DescribedCase{"gAMA 1/1.8 and wide cHRM", WriteGamma18Wide, Gamma18Wide, ".png", true},
+        DescribedCase{"gAMA 1/1.8 and wide cHRM", WriteGamma18Wide, Gamma18Wide, ".jpg", true},
+        DescribedCase{"gAMA 1/1.8 and wide cHRM", WriteGamma18Wide, Gamma18Wide, ".gif", false},
+        DescribedCase{"gAMA 1/1.8 alone", WriteGamma18Only, Gamma18Srgb, ".bmp", false},
+        DescribedCase{"camera Adobe RGB", WriteCameraAdobeRgb, cf::AdobeRgb, ".jpg", true},
+        DescribedCase{"camera Adobe RGB", WriteCameraAdobeRgb, cf::AdobeRgb, ".tif", true},
+        DescribedCase{"camera Adobe RGB", WriteCameraAdobeRgb, cf::AdobeRgb, ".bmp", false},
+        DescribedCase{"camera Adobe RGB TIFF", cf::WriteCameraAdobeRgbTiff, cf::AdobeRgb, ".png",
+                      true}));
+
+// What most writers put beside plain sRGB pixels changes nothing: the copy is the very one of
+// the unlabelled picture. An interoperability index other than Adobe RGB's gives no profile.
+TEST_F(CopyTest, SrgbLabelsGiveTheCopyOfAnUnlabelledPicture) {
+  const cf::Picture picture = cf::PatchPicture(cf::Space::kRgb);
+  struct Labelled {
+    const char* what;
+    std::function<void(const std::string&)> write;
+  };
+  const Labelled cases[] = {
+      {"gAMA 1/2.2",
+       [&](const std::string& p) {
+         cf::WritePngWithChunks(p, picture, {}, {45455, std::nullopt});
+       }},
+      {"gAMA 1/2.2 and sRGB's cHRM",
+       [&](const std::string& p) {
+         cf::WritePngWithChunks(
+             p, picture, {},
+             {45455, spng_chrm{0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06}});
+       }},
+  };
+  const std::string plain = scratch_ / "plain.png";
+  cf::WritePngWithChunks(plain, picture, {}, {});
+  const cf::Bytes plainCopy = cf::ReadFile(Resize(plain));
+  for (const Labelled& c : cases) {
+    const std::string labelled = scratch_ / "labelled.png";
+    c.write(labelled);
+    EXPECT_EQ(cf::ReadFile(Resize(labelled)), plainCopy) << c.what;
+  }
+  const std::string otherIndex = scratch_ / "r98.jpg";
+  cf::WriteJpegWithExif(otherIndex, picture, {}, cf::CameraAdobeRgbExif("R98"));
+  EXPECT_TRUE(cf::EmbeddedProfileOf(Resize(otherIndex)).empty());
+}
 
 // A profile that cannot be used is no profile: the copy is the very one of the same picture
 // without any.
@@ -172,6 +270,18 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableProfile{"a Lab profile", cf::Space::kRgb, LabProfile},
         UnusableProfile{"grey profile on RGB", cf::Space::kRgb, cf::Grey18},
         UnusableProfile{"RGB profile on grey", cf::Space::kGrey, cf::DisplayP3},
+        UnusableProfile{"a size field of 0xFFFFFFFF", cf::Space::kRgb,
+                        [] {
+                          cf::Bytes icc = cf::AdobeRgb();
+                          std::fill(icc.begin(), icc.begin() + 4, 0xFF);
+                          return icc;
+                        }},
+        UnusableProfile{"longer than its header says", cf::Space::kRgb,
+                        [] {
+                          cf::Bytes icc = cf::DisplayP3();
+                          icc.insert(icc.end(), 64, 0x5A);
+                          return icc;
+                        }},
         UnusableProfile{"CMYK profile on RGB", cf::Space::kRgb,
                         [] { return cf::ReadFile(cf::kCmykProfilePath); }},
         // A CMYK picture keeps the conversion it has without a profile.

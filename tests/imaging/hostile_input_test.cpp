@@ -66,12 +66,20 @@ const std::map<std::string, Expectation> kExpected = {
     {"ico_png_lying_about_size.ico", {Expect::NoOutput}},
     {"ico_png_cut_by_its_entry.ico", {Expect::NoOutput}},
     {"ico_png_4096_listed_as_256.ico", {Expect::Output}},
+    {"webp_16383x16383_header.webp", {Expect::NoOutput}},
+    {"webp_lossless_16383x16383_header.webp", {Expect::NoOutput}},
+    {"webp_canvas_16777216_square.webp", {Expect::NoOutput}},
+    {"webp_cut_at_half.webp", {Expect::Output}},
+    {"webp_last_bytes_missing.webp", {Expect::Output}},
+    {"jxl_16383x16383_header.jxl", {Expect::NoOutput}},
+    {"jxl_cut_at_half.jxl", {Expect::Output}},
+    {"jxl_last_bytes_missing.jxl", {Expect::Output}},
 };
 
 // Inputs kept as a fuzz target took them start with its control bytes; the file follows.
 const std::map<std::string, std::size_t> kControlBytes = {
-    {"fuzz_png", 2}, {"fuzz_jpeg", 2}, {"fuzz_gif", 2},      {"fuzz_tiff", 2}, {"fuzz_bmp", 2},
-    {"fuzz_ico", 2}, {"fuzz_exif", 0}, {"fuzz_pipeline", 3}, {"fuzz_draw", 18}};
+    {"fuzz_png", 2}, {"fuzz_jpeg", 2}, {"fuzz_gif", 2},    {"fuzz_tiff", 2},     {"fuzz_bmp", 2},
+    {"fuzz_ico", 2}, {"fuzz_exif", 0}, {"fuzz_record", 0}, {"fuzz_pipeline", 3}, {"fuzz_draw", 18}};
 const std::map<std::string, std::string> kExtensionFor = {
     {"fuzz_png", ".png"}, {"fuzz_jpeg", ".jpg"}, {"fuzz_gif", ".gif"},      {"fuzz_tiff", ".tif"},
     {"fuzz_bmp", ".bmp"}, {"fuzz_ico", ".ico"},  {"fuzz_pipeline", ".png"}, {"fuzz_draw", ".png"}};
@@ -99,7 +107,8 @@ std::vector<Crasher> ListCrashers() {
     c.path = entry.path();
     const std::string folder = c.path.parent_path().filename().string();
     if (kControlBytes.count(folder) != 0) {
-      if (folder == "fuzz_exif") continue;  // an EXIF block alone is no file
+      // An EXIF block alone, or a record's block behind its mode byte, is no file.
+      if (folder == "fuzz_exif" || folder == "fuzz_record") continue;
       c.skip = kControlBytes.at(folder);
       c.extension = kExtensionFor.at(folder);
     } else {

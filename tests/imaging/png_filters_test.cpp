@@ -1,5 +1,5 @@
 // Every PNG row filter must be undone exactly by a reader's reconstruction.
-#include "platform/gdiplus/encode/png_filters.h"
+#include "platform/gdiplus/encode/png/png_filters.h"
 
 #include <gtest/gtest.h>
 

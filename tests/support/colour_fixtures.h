@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,7 +166,8 @@ inline Picture PatchPicture(Space space) {
 
 // Quality 100 without subsampling, so that the source's pixels are its patches' values. CMYK is
 // written inverted with Adobe's marker, as Photoshop writes it.
-inline void WriteJpeg(const std::string& path, const Picture& picture, const Bytes& icc) {
+inline void WriteJpegWithExif(const std::string& path, const Picture& picture, const Bytes& icc,
+                              const Bytes& exif) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return;
   jpeg_compress_struct cinfo{};
@@ -186,6 +188,11 @@ inline void WriteJpeg(const std::string& path, const Picture& picture, const Byt
     cinfo.comp_info[c].v_samp_factor = 1;
   }
   jpeg_start_compress(&cinfo, TRUE);
+  if (!exif.empty()) {
+    Bytes app1 = {'E', 'x', 'i', 'f', 0, 0};
+    app1.insert(app1.end(), exif.begin(), exif.end());
+    jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1.data(), static_cast<unsigned>(app1.size()));
+  }
   if (!icc.empty()) jpeg_write_icc_profile(&cinfo, icc.data(), static_cast<unsigned>(icc.size()));
   const std::size_t rowBytes = std::size_t{picture.width} * cinfo.input_components;
   Bytes row(rowBytes);
@@ -202,7 +209,19 @@ inline void WriteJpeg(const std::string& path, const Picture& picture, const Byt
   std::fclose(file);
 }
 
-inline void WritePng(const std::string& path, const Picture& picture, const Bytes& icc) {
+inline void WriteJpeg(const std::string& path, const Picture& picture, const Bytes& icc) {
+  WriteJpegWithExif(path, picture, icc, {});
+}
+
+// What a PNG may say of its colours instead of a profile: gAMA (the encoding exponent times
+// 100000) and cHRM.
+struct PngColourChunks {
+  std::uint32_t gama = 0;  // 0: none
+  std::optional<spng_chrm> chrm;
+};
+
+inline void WritePngWithChunks(const std::string& path, const Picture& picture, const Bytes& icc,
+                               const PngColourChunks& chunks) {
   spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
   spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
   spng_ihdr ihdr{};
@@ -219,6 +238,11 @@ inline void WritePng(const std::string& path, const Picture& picture, const Byte
     iccp.profile = const_cast<char*>(reinterpret_cast<const char*>(icc.data()));
     spng_set_iccp(ctx, &iccp);
   }
+  if (chunks.gama != 0) spng_set_gama_int(ctx, chunks.gama);
+  if (chunks.chrm) {
+    spng_chrm chrm = *chunks.chrm;
+    spng_set_chrm(ctx, &chrm);
+  }
   Bytes samples = picture.samples;
   spng_encode_image(ctx, samples.data(), samples.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
   std::size_t size = 0;
@@ -229,7 +253,72 @@ inline void WritePng(const std::string& path, const Picture& picture, const Byte
   spng_ctx_free(ctx);
 }
 
-inline void WriteTiff(const std::string& path, const Picture& picture, const Bytes& icc) {
+inline void WritePng(const std::string& path, const Picture& picture, const Bytes& icc) {
+  WritePngWithChunks(path, picture, icc, {});
+}
+
+// The two directories that mark a photo as Adobe RGB the way cameras do without a profile: the
+// EXIF IFD (ColorSpace 0xFFFF) at `base` and the interoperability IFD it points to (index
+// "R03"), little-endian, offsets counted from the TIFF structure's start.
+inline Bytes CameraAdobeRgbIfds(std::uint32_t base, const char* interopIndex) {
+  Bytes b;
+  auto u16 = [&b](unsigned v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  auto u32 = [&](unsigned v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  auto entry = [&](unsigned tag, unsigned type, unsigned count, unsigned value) {
+    u16(tag);
+    u16(type);
+    u32(count);
+    u32(value);
+  };
+  const std::uint32_t interop = base + 2 + 2 * 12 + 4;
+  u16(2);
+  entry(0xA001, 3, 1, 0xFFFF);
+  entry(0xA005, 4, 1, interop);
+  u32(0);
+  std::uint32_t index = 0;
+  std::memcpy(&index, interopIndex, 4);  // four ASCII bytes, in the entry itself
+  u16(1);
+  entry(0x0001, 2, 4, index);
+  u32(0);
+  return b;
+}
+
+// An EXIF block (the TIFF structure) whose IFD0 points to CameraAdobeRgbIfds.
+inline Bytes CameraAdobeRgbExif(const char* interopIndex = "R03") {
+  // Header, then IFD0 at 8 with its one entry and next-IFD offset: the EXIF IFD follows at 26.
+  Bytes b = {'I', 'I', 42, 0, 8, 0,  0, 0, 1, 0, 0x69, 0x87, 4,
+             0,   1,   0,  0, 0, 26, 0, 0, 0, 0, 0,    0,    0};
+  const Bytes ifds = CameraAdobeRgbIfds(26, interopIndex);
+  b.insert(b.end(), ifds.begin(), ifds.end());
+  return b;
+}
+
+inline void WriteTiffWithExifIfd(const std::string& path, const Picture& picture, const Bytes& icc,
+                                 std::uint64_t exifIfd);
+
+// An RGB TIFF without a profile whose EXIF IFD marks it as Adobe RGB: libtiff writes the picture
+// pointing at the end of the file, where the two directories are then appended.
+inline void WriteCameraAdobeRgbTiff(const std::string& path, const Picture& picture) {
+  // Written twice: the second time pointing past the end of the first, which is as long.
+  WriteTiffWithExifIfd(path, picture, {}, 1);
+  const auto end = static_cast<std::uint32_t>(ReadFile(path).size() + 1) & ~1u;  // word aligned
+  WriteTiffWithExifIfd(path, picture, {}, end);
+  Bytes file = ReadFile(path);
+  file.resize(end, 0);
+  const Bytes ifds = CameraAdobeRgbIfds(end, "R03");
+  file.insert(file.end(), ifds.begin(), ifds.end());
+  WriteFile(path, file);
+}
+
+// `exifIfd`: where the EXIF directory will be (the caller appends it), 0 for none.
+inline void WriteTiffWithExifIfd(const std::string& path, const Picture& picture, const Bytes& icc,
+                                 std::uint64_t exifIfd) {
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   if (tif == nullptr) return;
   const int channels = Channels(picture.space);
@@ -238,9 +327,13 @@ inline void WriteTiff(const std::string& path, const Picture& picture, const Byt
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
   TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, channels);
   TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-               picture.space == Space::kGrey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+               picture.space == Space::kGrey   ? PHOTOMETRIC_MINISBLACK
+               : picture.space == Space::kCmyk ? PHOTOMETRIC_SEPARATED
+                                               : PHOTOMETRIC_RGB);
+  if (picture.space == Space::kCmyk) TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+  if (exifIfd != 0) TIFFSetField(tif, TIFFTAG_EXIFIFD, exifIfd);
   if (!icc.empty())
     TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(icc.size()), icc.data());
   const std::size_t rowBytes = std::size_t{picture.width} * channels;
@@ -250,6 +343,10 @@ inline void WriteTiff(const std::string& path, const Picture& picture, const Byt
     TIFFWriteScanline(tif, row.data(), y, 0);
   }
   TIFFClose(tif);
+}
+
+inline void WriteTiff(const std::string& path, const Picture& picture, const Bytes& icc) {
+  WriteTiffWithExifIfd(path, picture, icc, 0);
 }
 
 // A BMP with a V5 header: 24-bit bottom-up rows, then the profile (PROFILE_EMBEDDED).

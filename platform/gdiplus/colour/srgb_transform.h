@@ -13,7 +13,9 @@ namespace gdiplus::colour {
 
 using Transform = std::unique_ptr<void, TransformDeleter>;
 
-// Null when the bytes are beyond limits.h, are no profile Little CMS can read, describe
+// Null when the bytes are beyond limits.h, are not whole (shorter or longer than the size
+// their header gives, a tag table or a tag reaching past the end), are no profile Little CMS
+// can read, describe
 // another colour space than `space`, are of a class that does not describe pixels (device
 // links, abstract profiles, named colours), or are damaged where the transform needs them.
 // `inputFormat` is Little CMS's description of the pixels handed to it; the output is

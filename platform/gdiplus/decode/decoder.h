@@ -8,6 +8,7 @@
 
 #include "platform/gdiplus/decode/embedded_profile.h"
 #include "platform/gdiplus/decode/row_sink.h"
+#include "platform/gdiplus/decode/source_metadata.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/gdiplus/orientation.h"
 #include "platform/gdiplus/resolution.h"
@@ -23,6 +24,7 @@ struct ImageInfo {
   float dpiY = kDefaultDpi;
   int orientation = 1;  // EXIF orientation 1-8; 1 = stored upright
   EmbeddedProfile profile;
+  SourceMetadata metadata;
 };
 
 struct OrientedSize {

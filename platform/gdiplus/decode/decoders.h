@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/gdiplus/decode/decoder.h"
-#include "platform/gdiplus/decode/source_file.h"
+#include "platform/gdiplus/file/source_file.h"
 
 namespace gdiplus {
 
@@ -15,6 +15,9 @@ Status OpenIcoDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);
 Status OpenJpegDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);
 Status OpenPngDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);
 Status OpenTiffDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);
+Status OpenWebpDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);
+Status OpenHeifDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);  // HEIC and AVIF
+Status OpenJxlDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);
 
 // The common shape of the openers: a decoder of type D over the file, kept only when its
 // ReadHeader() accepts the header.

@@ -1,6 +1,8 @@
-// The few EXIF fields the layer uses, all from IFD0: the orientation (0x0112) and the
-// resolution (0x011A, 0x011B, 0x0128). Every access is bounds-checked, and nothing else of the
-// block is parsed, so its maker notes and sub-directories cannot hurt us.
+// The few EXIF fields the layer uses: from IFD0 the orientation (0x0112) and the resolution
+// (0x011A, 0x011B, 0x0128); along the one fixed path IFD0 -> EXIF IFD -> interoperability IFD,
+// the colour space (0xA001) and the interoperability index (0x0001). Every access is
+// bounds-checked, no directory is visited twice, and nothing else of the block is parsed, so
+// its maker notes and other sub-directories cannot hurt us.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +15,9 @@ struct ExifFields {
   // Dots per inch, 0 when the block records none or a unit that is no length.
   double dpiX = 0.0;
   double dpiY = 0.0;
+  // The camera convention for Adobe RGB (1998) without a profile: colour space "uncalibrated"
+  // (0xFFFF) and interoperability index "R03" (DCF's option file).
+  bool adobeRgbByConvention = false;
 };
 
 // `data` is a TIFF structure ("II*\0" or "MM\0*" first), optionally preceded by the

@@ -1,21 +1,23 @@
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "platform/gdiplus/byte_order.h"
 #include "platform/gdiplus/decode/decoders.h"
 
 namespace gdiplus {
 namespace {
 
+using Opener = Status (*)(SourceFile, std::unique_ptr<Decoder>&);
+
 struct Signature {
   const char* bytes;
   std::size_t length;
-  Status (*open)(SourceFile, std::unique_ptr<Decoder>&);
+  Opener open;
 };
 
-// The longest signature decides how much is read up front.
-constexpr std::size_t kSniffBytes = 8;
+// Enough for every signature below and for an ISO-BMFF `ftyp` box's first compatible brands.
+constexpr std::size_t kSniffBytes = 64;
 
 const Signature kSignatures[] = {
     {"\x89PNG\r\n\x1a\n", 8, OpenPngDecoder},
@@ -27,8 +29,47 @@ const Signature kSignatures[] = {
     {"II+\0", 4, OpenTiffDecoder},  // BigTIFF
     {"MM\0+", 4, OpenTiffDecoder},
     {"BM", 2, OpenBmpDecoder},
-    {"\0\0\1\0", 4, OpenIcoDecoder},  // reserved 0, type 1 (icon)
+    {"\0\0\1\0", 4, OpenIcoDecoder},                   // reserved 0, type 1 (icon)
+    {"\xFF\x0A", 2, OpenJxlDecoder},                   // a bare JPEG XL codestream
+    {"\0\0\0\x0CJXL \r\n\x87\n", 12, OpenJxlDecoder},  // the JPEG XL container
 };
+
+bool StartsWith(const unsigned char* head, std::size_t got, std::size_t at, const char* bytes,
+                std::size_t length) {
+  return got >= at + length && std::memcmp(head + at, bytes, length) == 0;
+}
+
+// RIFF's size, then its form type.
+bool IsWebp(const unsigned char* head, std::size_t got) {
+  return StartsWith(head, got, 0, "RIFF", 4) && StartsWith(head, got, 8, "WEBP", 4);
+}
+
+// An ISO-BMFF file opens with its `ftyp` box: a major brand and a list of compatible ones. Any
+// of them naming a HEIF still image or sequence (HEVC, AVIF, or the brand-neutral mif1/msf1)
+// makes it ours to try.
+bool IsHeif(const unsigned char* head, std::size_t got) {
+  if (!StartsWith(head, got, 4, "ftyp", 4)) return false;
+  static const char* const kBrands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis",
+                                        "hevm", "hevs", "mif1", "msf1", "avif", "avis"};
+  const std::size_t boxSize = U32BigEndian(head);
+  const std::size_t end = std::min(got, boxSize);
+  for (std::size_t at = 8; at + 4 <= end; at += 4) {
+    if (at == 12) continue;  // the minor version, not a brand
+    for (const char* brand : kBrands) {
+      if (std::memcmp(head + at, brand, 4) == 0) return true;
+    }
+  }
+  return false;
+}
+
+Opener PickOpener(const unsigned char* head, std::size_t got) {
+  for (const Signature& signature : kSignatures) {
+    if (StartsWith(head, got, 0, signature.bytes, signature.length)) return signature.open;
+  }
+  if (IsWebp(head, got)) return OpenWebpDecoder;
+  if (IsHeif(head, got)) return OpenHeifDecoder;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -38,14 +79,11 @@ Status OpenDecoderForFile(SourceFile file, std::unique_ptr<Decoder>& decoder) {
   file.Seek(0);
   std::size_t got = file.Read(head, sizeof head);
   file.Seek(0);
-  for (const Signature& signature : kSignatures) {
-    if (got >= signature.length && std::memcmp(head, signature.bytes, signature.length) == 0) {
-      Status status = signature.open(std::move(file), decoder);
-      if (status != Ok) decoder.reset();
-      return status;
-    }
-  }
-  return UnknownImageFormat;
+  const Opener open = PickOpener(head, got);
+  if (open == nullptr) return UnknownImageFormat;
+  Status status = open(std::move(file), decoder);
+  if (status != Ok) decoder.reset();
+  return status;
 }
 
 Status OpenDecoder(const std::string& path, std::unique_ptr<Decoder>& decoder) {
@@ -59,10 +97,7 @@ Status OpenDecoder(const std::string& path, std::unique_ptr<Decoder>& decoder,
   SourceFile file;
   Status status = SourceFile::Open(path, file);
   if (status != Ok) return status;
-  // Of the file that was opened, not of whatever the path names by now.
-  struct stat st {};
-  if (fstat(file.fd(), &st) != 0) return FileNotFound;
-  permissions = st.st_mode & 07777;
+  permissions = file.permissions();
   return OpenDecoderForFile(std::move(file), decoder);
 }
 

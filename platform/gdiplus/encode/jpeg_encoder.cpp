@@ -1,31 +1,19 @@
-#include <csetjmp>
-#include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <vector>
+
+#include "platform/gdiplus/libjpeg/jpeg_errors.h"
 // clang-format off
-#include <jpeglib.h>
-#include <jerror.h>
+#include <jerror.h>  // after jpeglib.h
 // clang-format on
 
 #include "platform/gdiplus/encode/density.h"
 #include "platform/gdiplus/encode/encoders.h"
+#include "platform/gdiplus/encode/jpeg_record.h"
 
 namespace gdiplus {
 namespace {
 
 constexpr int kQuality = 90;
 constexpr std::size_t kChunkBytes = 64 * 1024;
-
-// libjpeg's default error handler prints and calls exit(); ours returns to EncodeJpeg.
-struct ErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void ErrorExit(j_common_ptr codec) {
-  std::longjmp(reinterpret_cast<ErrorManager*>(codec->err)->jump, 1);
-}
-void OutputMessage(j_common_ptr) {}
-void EmitMessage(j_common_ptr, int) {}
 
 struct Destination {
   jpeg_destination_mgr base;
@@ -82,14 +70,16 @@ Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink) {
   return EncodeJpeg(image, dpi, sink, {});
 }
 
-Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink, IccProfileBytes icc) {
+Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink, const Carried& carried) {
   if (image.width == 0 || image.height == 0) return InvalidParameter;
   if (image.width > JPEG_MAX_DIMENSION || image.height > JPEG_MAX_DIMENSION) return ValueOverflow;
 
   // Everything with a destructor lives outside the region the longjmp crosses.
   std::vector<JOCTET> chunk(kChunkBytes);
+  const std::vector<JpegMarker> record = JpegRecordMarkers(carried);
+  const IccProfileBytes icc = carried.icc;
   jpeg_compress_struct codec{};
-  ErrorManager errors{};
+  JpegErrorHandler errors{};
   Destination destination{};
   destination.base.init_destination = InitDestination;
   destination.base.empty_output_buffer = EmptyOutputBuffer;
@@ -97,20 +87,23 @@ Status EncodeJpeg(const RgbImage& image, Resolution dpi, ByteSink& sink, IccProf
   destination.sink = &sink;
   destination.chunk = chunk.data();
 
-  codec.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = ErrorExit;
-  errors.base.output_message = OutputMessage;
-  errors.base.emit_message = EmitMessage;
+  InstallJpegErrorHandler(codec, errors);
+  // libjpeg's longjmp comes back here, from whichever call below failed.
   if (setjmp(errors.jump) != 0) {
     jpeg_destroy_compress(&codec);
-    return sink.Failed() ? Win32Error : GenericError;
+    return sink.Failed() ? Win32Error : StatusOfJpegError(errors, GenericError);
   }
   jpeg_create_compress(&codec);
   codec.dest = &destination.base;
   SetUp(codec, image, dpi);
 
   jpeg_start_compress(&codec, TRUE);
-  // Split over as many markers as it takes, right after the JFIF header.
+  // The record right after the JFIF header, then the profile, split over as many markers as
+  // it takes.
+  for (const JpegMarker& marker : record) {
+    jpeg_write_marker(&codec, marker.code, marker.payload.data(),
+                      static_cast<unsigned>(marker.payload.size()));
+  }
   if (!icc.empty()) {
     jpeg_write_icc_profile(&codec, icc.data(), static_cast<unsigned>(icc.size()));
   }

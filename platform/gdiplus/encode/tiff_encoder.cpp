@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gdiplus/encode/encoders.h"
+#include "platform/gdiplus/encode/tiff_record.h"
 
 namespace gdiplus {
 namespace {
@@ -70,7 +71,7 @@ Status EncodeTiff(const RgbImage& image, Resolution dpi, ByteSink& sink) {
   return EncodeTiff(image, dpi, sink, {});
 }
 
-Status EncodeTiff(const RgbImage& image, Resolution dpi, ByteSink& sink, IccProfileBytes icc) {
+Status EncodeTiff(const RgbImage& image, Resolution dpi, ByteSink& sink, const Carried& carried) {
   if (image.width == 0 || image.height == 0) return InvalidParameter;
 
   std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
@@ -81,7 +82,13 @@ Status EncodeTiff(const RgbImage& image, Resolution dpi, ByteSink& sink, IccProf
                                                           WriteProc, SeekProc, CloseProc, SizeProc,
                                                           MapNothing, UnmapNothing, options.get()));
   if (!tiff) return sink.Failed() ? Win32Error : GenericError;
-  if (!SetFields(tiff.get(), image, dpi)) return GenericError;
+  // The EXIF directory goes first, so that the image's directory can point at it.
+  TiffRecord record(carried);
+  if (!record.WriteExifDirectory(tiff.get())) return sink.Failed() ? Win32Error : GenericError;
+  if (!SetFields(tiff.get(), image, dpi) || !record.SetImageFields(tiff.get())) {
+    return GenericError;
+  }
+  const IccProfileBytes icc = carried.icc;
   if (!icc.empty() && !TIFFSetField(tiff.get(), TIFFTAG_ICCPROFILE,
                                     static_cast<std::uint32_t>(icc.size()), icc.data())) {
     return GenericError;

@@ -1,28 +1,9 @@
 #include "platform/gdiplus/file/safe_save.h"
 
-#include <cerrno>
-
+#include "platform/gdiplus/file/errno_status.h"
 #include "platform/gdiplus/file/temp_file.h"
 
 namespace gdiplus {
-
-Status StatusFromErrno(int error) {
-  switch (error) {
-    case 0:
-      return Ok;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return AccessDenied;
-    case ENOENT:
-    case ENOTDIR:
-      return FileNotFound;
-    case ENOMEM:
-      return OutOfMemory;
-    default:
-      return Win32Error;
-  }
-}
 
 Status SaveSafely(const std::string& path, const WriteContents& write, std::uint32_t permissions) {
   TempFile file;

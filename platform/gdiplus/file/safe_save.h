@@ -20,7 +20,4 @@ using WriteContents = std::function<Status(ByteSink& sink)>;
 Status SaveSafely(const std::string& path, const WriteContents& write,
                   std::uint32_t permissions = 0666);
 
-// How a failed file operation is reported.
-Status StatusFromErrno(int error);
-
 }  // namespace gdiplus

@@ -16,9 +16,10 @@ struct EncoderEntry {
   const WCHAR* filenameExtension;
   const WCHAR* mimeType;
   Status (*encode)(const RgbImage& image, Resolution dpi, ByteSink& sink);
-  // The same with the RGB profile the pixels are in; null for formats that hold none.
-  Status (*encodeWithProfile)(const RgbImage& image, Resolution dpi, ByteSink& sink,
-                              IccProfileBytes icc);
+  // The same with the RGB profile the pixels are in and the photo's record; null for formats
+  // that hold neither.
+  Status (*encodeCarrying)(const RgbImage& image, Resolution dpi, ByteSink& sink,
+                           const Carried& carried);
 };
 
 // BMP, JPEG, GIF, TIFF, PNG.

@@ -1,6 +1,7 @@
 // What a copy takes from its source besides the pixels: what the numbers mean (the source's
-// colour profile) and who may read it (the source file's permission bits). A loaded image
-// records both; a drawing of an image over the whole of a bitmap hands them to the bitmap,
+// colour profile), the photo's own record (its EXIF, XMP and IPTC blocks, filtered when the
+// copy is written) and who may read it (the source file's permission bits). A loaded image
+// records them; a drawing of an image over the whole of a bitmap hands them to the bitmap,
 // whose pixels then hold the image's numbers, and saving the bitmap applies them.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "platform/gdiplus/colour/colour_profile.h"
+#include "platform/gdiplus/decode/source_metadata.h"
 
 namespace gdiplus {
 
@@ -16,6 +18,7 @@ inline constexpr std::uint32_t kNewFilePermissions = 0666;
 
 struct Inheritance {
   std::shared_ptr<const colour::ColourProfile> profile;  // null: the numbers are sRGB
+  std::shared_ptr<const SourceMetadata> record;          // null: the source had none
   std::uint32_t permissions = kNewFilePermissions;       // read and write bits only
 };
 

@@ -1,9 +1,8 @@
 // Whether the layer has been started, and the wrapper every flat function runs in.
 #pragma once
 
-#include <new>
-
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/guarded_call.h"
 
 namespace gdiplus {
 
@@ -12,17 +11,11 @@ namespace gdiplus {
 bool LibraryStarted();
 
 // Runs a flat function's body: GdiplusNotInitialized before start-up, and no exception ever
-// leaves the layer (a failed allocation is OutOfMemory, as callers expect).
+// leaves the layer (guarded_call.h).
 template <typename Body>
 Status Guarded(Body&& body) noexcept {
   if (!LibraryStarted()) return GdiplusNotInitialized;
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return OutOfMemory;
-  } catch (...) {
-    return GenericError;
-  }
+  return GuardedCall(body);
 }
 
 }  // namespace gdiplus

@@ -15,6 +15,19 @@ LoadedImage::LoadedImage(std::unique_ptr<Decoder> decoder, std::uint32_t permiss
   EmbeddedProfile profile = decoder_->info().profile;
   handedOn_.profile = colour::ColourProfile::FromIcc(std::move(profile.icc), profile.greyPixels);
   handedOn_.permissions = permissions & kNewFilePermissions;
+  TakeRecord();
+}
+
+// The record as the decoder knows it: from the header, and for a PNG also what followed the
+// pixels once a drawing has read them.
+void LoadedImage::TakeRecord() {
+  const SourceMetadata& record = decoder_->info().metadata;
+  const SourceMetadata* held = handedOn_.record.get();
+  const bool changed =
+      held == nullptr
+          ? !record.exif.empty() || !record.xmp.empty() || !record.iptc.empty()
+          : held->exif.size() != record.exif.size() || held->xmp.size() != record.xmp.size();
+  if (changed) handedOn_.record = std::make_shared<const SourceMetadata>(record);
 }
 
 std::uint32_t LoadedImage::Width() const { return UprightSize(decoder_->info()).width; }
@@ -29,7 +42,9 @@ Resolution LoadedImage::Dpi() const {
 
 Status LoadedImage::DrawInto(RgbImage& target, std::int64_t left, std::int64_t top,
                              std::uint32_t width, std::uint32_t height) {
-  return DrawStreamed(*decoder_, target, left, top, width, height);
+  const Status status = DrawStreamed(*decoder_, target, left, top, width, height);
+  TakeRecord();
+  return status;
 }
 
 }  // namespace gdiplus

@@ -22,6 +22,8 @@ class LoadedImage final : public GpImage, public ImageObject {
                   std::uint32_t height) override;
 
  private:
+  void TakeRecord();
+
   std::unique_ptr<Decoder> decoder_;
   Inheritance handedOn_;
 };

@@ -29,15 +29,7 @@ bool Thread::Start(const Work& work) noexcept {
     if (refuseStarts.load(std::memory_order_relaxed)) {
       throw std::system_error(EAGAIN, std::generic_category());
     }
-    thread_ = std::thread([this, work] {
-      try {
-        status_ = work();
-      } catch (const std::bad_alloc&) {
-        status_ = OutOfMemory;
-      } catch (...) {
-        status_ = GenericError;
-      }
-    });
+    thread_ = std::thread([this, work] { status_ = GuardedCall(work); });
     return true;
   } catch (...) {
     // std::system_error when the system has no thread to give, std::bad_alloc for the copy.

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <functional>
-#include <new>
 #include <thread>
 
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/guarded_call.h"
 
 namespace gdiplus::threads {
 
@@ -28,18 +28,14 @@ unsigned FailedStarts();
 // Calls the test hook, if one is set.
 void CallWorkHook();
 
-// Runs `work` on the calling thread and gives its status: OutOfMemory for std::bad_alloc,
-// GenericError for any other exception.
+// Runs `work` on the calling thread, after the test hook, and gives its status; an exception
+// becomes one as in GuardedCall.
 template <typename Body>
 Status RunGuarded(Body&& work) noexcept {
-  try {
+  return GuardedCall([&] {
     CallWorkHook();
     return work();
-  } catch (const std::bad_alloc&) {
-    return OutOfMemory;
-  } catch (...) {
-    return GenericError;
-  }
+  });
 }
 
 // One piece of work on a thread of its own, joined by Join or else by the destructor.
@@ -50,7 +46,7 @@ class Thread {
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
 
-  // Starts a copy of `work` (exceptions as in RunGuarded, without the hook). False when no
+  // Starts a copy of `work` (exceptions as in GuardedCall, without the hook). False when no
   // thread could be had: nothing ran, and the caller does the work some other way.
   bool Start(const Work& work) noexcept;
   // Waits for the work and gives its status; Ok when nothing was started.

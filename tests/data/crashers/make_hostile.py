@@ -92,6 +92,61 @@ def dib(width, height, bits=24):
         b"\0" * 64
 
 
+def webp(fmt_args, size="16x16"):
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "x.webp")
+        subprocess.run(["convert", "-size", size, "-seed", "5", "plasma:"] + fmt_args + [path],
+                       check=True)
+        return bytearray(open(path, "rb").read())
+
+
+def webp_claiming(width, height, lossless):
+    """A simple WebP whose bitstream header claims the size, over a few bytes of data."""
+    data = webp(["-define", "webp:lossless=true"] if lossless else ["-quality", "50"])[:48]
+    assert data[12:16] == (b"VP8L" if lossless else b"VP8 ")
+    if lossless:  # 14 bits each of width - 1 and height - 1 after the signature byte
+        bits = (width - 1) | (height - 1) << 14 | (data[24] & 0xF0) << 24
+        data[21:25] = struct.pack("<I", bits)
+    else:  # after the frame tag and start code
+        data[26:30] = struct.pack("<HH", width, height)
+    return bytes(data)
+
+
+def webp_canvas(width, height):
+    """A VP8X WebP (an XMP chunk makes one) whose canvas is width x height."""
+    data = webp(["-quality", "50"])
+    body = b"VP8X" + struct.pack("<I", 10) + bytes([0x04, 0, 0, 0]) + \
+        struct.pack("<I", width - 1)[:3] + struct.pack("<I", height - 1)[:3]
+    xmp = b"XMP " + struct.pack("<I", 4) + b"<x/>"
+    rest = bytes(data[12:]) + xmp
+    return b"RIFF" + struct.pack("<I", 4 + len(body) + len(rest)) + b"WEBP" + body + rest
+
+
+def cut(data, keep):
+    return bytes(data[:keep])
+
+
+PHOTO_WEBP = webp(["-quality", "80"], "256x256")
+def jxl_header(width, height):
+    """A bare JPEG XL codestream: its size header (18-bit sides), default metadata, then 200
+    zero bytes, enough for libjxl to report the header and nothing more."""
+    bits = [0] + [0, 1] + [(height - 1) >> i & 1 for i in range(18)] + [0, 0, 0]
+    bits += [0, 1] + [(width - 1) >> i & 1 for i in range(18)] + [1]
+    bits += [0] * (-len(bits) % 8)
+    body = bytes(sum(b << i for i, b in enumerate(bits[k:k + 8])) for k in range(0, len(bits), 8))
+    return b"\xff\x0a" + body + bytes(200)
+
+
+def jxl_photo():
+    """A 512 x 512 lossy JPEG XL of noisy plasma (cjxl, from libjxl-tools): many groups."""
+    with tempfile.TemporaryDirectory() as work:
+        png_path, jxl_path = os.path.join(work, "x.png"), os.path.join(work, "x.jxl")
+        subprocess.run(["convert", "-seed", "3", "-size", "512x512", "plasma:", "+noise",
+                        "Gaussian", png_path], check=True)
+        subprocess.run(["cjxl", png_path, jxl_path, "-d", "1", "--quiet"], check=True)
+        return open(jxl_path, "rb").read()
+
+
 FILES = {
     "png_bomb_20000x20000_grey1.png": png(20000, 20000, 1, 0, zero_rows(2500, 20000)),
     "png_side_beyond_limit.png": png(0x7FFFFFFF, 1, 8, 2, zero_rows(3, 1)),
@@ -114,9 +169,20 @@ FILES = {
         ico([(16, 16, png(20000, 20000, 1, 0, zero_rows(2500, 20000)), None)]),
     "ico_png_cut_by_its_entry.ico": ico([(16, 16, png(16, 16, 8, 2, zero_rows(48, 16))[:33],
                                           None)]),
+    "webp_16383x16383_header.webp": webp_claiming(16383, 16383, False),
+    "webp_lossless_16383x16383_header.webp": webp_claiming(16383, 16383, True),
+    "webp_canvas_16777216_square.webp": webp_canvas(1 << 24, 1 << 24),
+    "webp_cut_at_half.webp": cut(PHOTO_WEBP, len(PHOTO_WEBP) // 2),
+    "webp_last_bytes_missing.webp": cut(PHOTO_WEBP, len(PHOTO_WEBP) - 16),
     "ico_png_4096_listed_as_256.ico": ico([(0, 0, png(4096, 4096, 1, 0, zero_rows(512, 4096)),
                                             None)]),
 }
+JXL_PHOTO = jxl_photo()
+FILES.update({
+    "jxl_16383x16383_header.jxl": jxl_header(16383, 16383),
+    "jxl_cut_at_half.jxl": JXL_PHOTO[:len(JXL_PHOTO) // 2],
+    "jxl_last_bytes_missing.jxl": JXL_PHOTO[:-16],
+})
 
 for name, data in FILES.items():
     with open(os.path.join(HERE, name), "wb") as f:

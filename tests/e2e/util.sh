@@ -1,0 +1,96 @@
+# shellcheck shell=bash
+# What the session launcher (scripts/with-session.sh) and the checks (base.sh) both use; only
+# functions. Sourced, never run.
+
+# poll TENTHS CMD...: true as soon as CMD succeeds, false after TENTHS tenths of a second.
+poll() {
+  local tenths=$1 i
+  shift
+  for ((i = 0; i < tenths; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
+}
+
+has_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# skip REASON: the session cannot be had on this machine; ctest counts 77 as skipped.
+skip() {
+  echo "skipped: $*"
+  exit 77
+}
+
+is_running_job() { jobs -pr | grep -qx "$1"; }
+
+# stop_jobs PID...: stops those of PID... still running as this shell's jobs (a number that
+# has ended may have been reused), last started first: TERM, and KILL for one that has not
+# ended 5 s later (a compositor may hang in its teardown).
+stop_jobs() {
+  local i pid pids=("$@")
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    pid=${pids[$i]}
+    is_running_job "$pid" || continue
+    kill "$pid" 2>/dev/null
+    if ! poll 50 eval "! is_running_job $pid"; then
+      echo "-- $(ps -o comm= -p "$pid") ($pid) did not end on TERM: killed" >&2
+      kill -KILL "$pid" 2>/dev/null
+    fi
+    wait "$pid" 2>/dev/null
+  done
+}
+
+# missing WHAT: the run fails: WHAT, which the test packages bring, is not installed.
+missing() {
+  echo "FAIL: $* is missing (scripts/packages-test.txt)" >&2
+  exit 1
+}
+
+# need TOOL...: each TOOL is on PATH, or the run fails naming the package list.
+need() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || missing "$tool"
+  done
+}
+
+# A session's helper process (the input and screenshots of a compositor that has no command-line
+# tools for them) takes one command a line on one named pipe and answers each with one line on
+# another: "ok [RESULT]" or "error MESSAGE". It says "ready" first.
+
+# helper_start NAME CMD...: (launcher) starts CMD with the pipes E2E_SESSION_DIR/NAME.in and
+# .out as its last two arguments, its stderr in NAME.log, and waits up to 40 s for its "ready";
+# exports HELPER_IN and HELPER_OUT for the checks' helper_ask.
+helper_start() {
+  local name=$1 reply="" from
+  shift
+  export HELPER_IN=$E2E_SESSION_DIR/$name.in HELPER_OUT=$E2E_SESSION_DIR/$name.out
+  mkfifo "$HELPER_IN" "$HELPER_OUT"
+  "$@" "$HELPER_IN" "$HELPER_OUT" 2>"$E2E_SESSION_DIR/$name.log" &
+  SESSION_PIDS+=($!)
+  exec {from}<>"$HELPER_OUT"
+  IFS= read -r -t 40 reply <&"$from"
+  exec {from}>&-
+  [ "$reply" = ready ] || {
+    cat "$E2E_SESSION_DIR/$name.log" >&2
+    echo "$name did not become ready ('$reply'; its log above)" >&2
+    exit 1
+  }
+}
+
+# helper_ask COMMAND...: (checks) one command to the session's helper; prints what follows its
+# "ok", or returns 1 with its error on stderr.
+helper_ask() {
+  local reply=""
+  [ -n "${HELPER_TO-}" ] || exec {HELPER_TO}<>"$HELPER_IN" {HELPER_FROM}<>"$HELPER_OUT"
+  echo "$*" >&"$HELPER_TO"
+  IFS= read -r -t 20 reply <&"$HELPER_FROM" || die "the session's helper did not answer '$*'"
+  case $reply in
+    ok) ;;
+    "ok "*) echo "${reply#ok }" ;;
+    *)
+      echo "helper: $*: $reply" >&2
+      return 1
+      ;;
+  esac
+}

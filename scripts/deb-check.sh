@@ -110,6 +110,7 @@ echo "   lintian: no error"
 echo "== autopkgtest (debian/tests)"
 umount "$root/proc" "$root/sys" "$root/dev/shm"
 tested=0
+rm -rf "$work/autopkgtest"
 autopkgtest --output-dir "$work/autopkgtest" "$changes" -- chroot "$root" \
   >"$work/autopkgtest.log" 2>&1 || tested=$?
 sed 's/^/   /' "$work/autopkgtest/summary" 2>/dev/null || true

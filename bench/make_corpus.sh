@@ -11,6 +11,8 @@
 #                                     out to a stitched panorama's size
 #   photo-lossy.webp, photo-lossless.webp  a real photograph at 6000 x 4000, WebP q90 and lossless
 #   photo-lossy.jxl, photo-lossless.jxl    the same photograph, JPEG XL at distance 1 and lossless
+#   photo.heic, photo.avif            a photograph (KDE's Volna wallpaper, 5120 x 2880) enlarged
+#                                     and cut to 6000 x 4000, heif-enc at quality 80, 8-bit 4:2:0
 set -euo pipefail
 dir=${1:?corpus folder}; count=${2:-8}
 mkdir -p "$dir/batch"
@@ -37,6 +39,7 @@ to_bmp() { $convert "$1" -type TrueColor "bmp3:$tmp"; }
 to_gif() { $convert "$1" "$tmp"; }
 # Mirrored, not tiled, so no row repeats within deflate's reach; adaptive filters, as image
 # editors write PNG. About a minute, once.
+to_heif() { heif-enc -q 80 "$1" -o "$tmp" >/dev/null; }  # the extension picks HEIC or AVIF
 panorama() { vips embed "$1" "$tmp[filter=all]" 0 0 20000 20000 --extend mirror; }
 
 for i in $(seq 1 "$count"); do once "$dir/photo$i.jpg" photo "$i"; done
@@ -76,3 +79,15 @@ to_jxl() {
 once "$dir/photo-lossy.jxl" to_jxl -d 1
 once "$dir/photo-lossless.jxl" to_jxl -d 0 -e 3
 rm -f "$dir/.photo.png"
+
+# HEIC and AVIF from a real photograph, as phones and browsers save them: a plasma's noise
+# would make x265 and aom work unlike they do on photos.
+photograph=/usr/share/wallpapers/Volna/contents/images/5120x2880.jpg
+photo_png=$dir/.photo.png
+for ext in heic avif; do
+  [ -f "$dir/photo.$ext" ] && continue
+  [ -f "$photo_png" ] || vips thumbnail "$photograph" "$photo_png" 6000 --height 4000 \
+    --size both --crop centre
+  once "$dir/photo.$ext" to_heif "$photo_png"
+done
+rm -f "$photo_png"

@@ -36,7 +36,7 @@ VIPS_OPTIONS = {"jpg": "[Q=90]", "tif": "[compression=lzw]"}
 MAGICK_OPTIONS = {"jpg": "-quality 90", "tif": "-compress LZW"}
 # Sources whose copy is of another format: ours is NAME_resized.EXT holding JPEG data (the
 # extension table decides), and the peers are told to write the same JPEG at q90.
-COPY_FORMAT = {"webp": "jpg", "jxl": "jpg"}
+COPY_FORMAT = {"webp": "jpg", "jxl": "jpg", "heic": "jpg", "avif": "jpg"}
 # Suffix of each tool's copy of NAME.EXT; the floor writes nothing.
 SUFFIXES = {"velmora": "_resized", "vipsthumbnail": "_vips", "imagemagick": "_im",
             "graphicsmagick": "_gm", "pillow": "_pil"}
@@ -63,6 +63,9 @@ def cases(corpus, quick):
     for kind in ("lossy", "lossless"):
         found.append((f"photo-{kind}.jxl", f"6000x4000 JPEG XL {kind} (photo)",
                       [os.path.join(corpus, f"photo-{kind}.jxl")]))
+    for ext, kind in (("heic", "HEIC q80"), ("avif", "AVIF q80")):
+        found.append((f"photo.{ext}", f"6000x4000 {kind} (photograph)",
+                      [os.path.join(corpus, f"photo.{ext}")]))
     jpegs = [os.path.join(corpus, f) for f in photos + ["portrait.jpg"]]
     found.append(("batch.jpg", f"batch: {len(jpegs)} JPEG 4000x3000", jpegs))
     for ext, kind in single[1:4]:
@@ -161,7 +164,8 @@ def measure_case(name, label, sources, rounds, tools, work):
 
 # Debian packages whose versions the table names: the peers and the floor's codecs.
 PACKAGES = ["libvips-tools", "imagemagick", "graphicsmagick", "python3-pil", "libjpeg62-turbo",
-            "libspng0", "libtiff6", "libgif7", "libwebp7", "libjxl0.7"]
+            "libspng0", "libtiff6", "libgif7", "libwebp7", "libjxl0.7",
+            "libheif1", "libavif15", "libdav1d6", "libde265-0"]
 
 
 def versions():

@@ -104,6 +104,17 @@ IMAGES = {
         "rgb565.bmp": ["-define", "bmp:subtype=RGB565", "BMP:{}"],
         "density.bmp": ["-units", "PixelsPerCentimeter", "-density", "40", "BMP3:{}"],
     },
+    # HEIC (x265) and AVIF (aom) through ImageMagick's libheif coder.
+    "heif": {
+        "lossy.heic": ["-quality", "60", "{}"],
+        "alpha.heic": ALPHA + ["{}"],
+        "deep.heic": ["-depth", "10", "{}"],
+        "icc.heic": ["-profile", ICC + "a98.icc", "{}"],
+        "lossy.avif": ["-quality", "60", "{}"],
+        "alpha.avif": ALPHA + ["{}"],
+        "deep.avif": ["-depth", "10", "{}"],
+        "icc.avif": ["-profile", ICC + "a98.icc", "{}"],
+    },
 }
 
 
@@ -490,6 +501,12 @@ def files_by_format(work):
     found["bmp"].append(("shares_cut.bmp", open(shares, "rb").read()[:16384]))
 
     found["ico"] = icons(found, work)
+    # A spatial extent of 16383 x 16383 over the same few bytes of picture.
+    for name, data in list(found["heif"]):
+        at = data.find(b"ispe")
+        if at > 0 and name.startswith("lossy"):
+            huge = data[:at + 8] + struct.pack(">II", 16383, 16383) + data[at + 16:]
+            found["heif"].append((name.replace("lossy", "huge"), huge))
 
     jpeg = dict(found["jpeg"])["yuv420.jpg"]
     png = dict(found["png"])["rgb8.png"]

@@ -21,7 +21,7 @@ fi
 seconds=${1:-60}
 workers=${WORKERS:-$(nproc)}
 build=build-fuzz
-targets=${TARGETS:-"png jpeg gif tiff bmp ico exif record pipeline draw webp jxl"}
+targets=${TARGETS:-"png jpeg gif tiff bmp ico exif record pipeline draw webp jxl heif"}
 
 scripts/install-deps.sh
 scripts/install-deps.sh scripts/fuzz-packages.txt

@@ -31,5 +31,7 @@ FloorResult GifFloor(const char* path);
 FloorResult WebpFloor(const char* path);
 FloorResult FileReadFloor(const char* path);
 FloorResult JxlFloor(const char* path);
+FloorResult HeicFloor(const char* path);
+FloorResult AvifFloor(const char* path);
 
 }  // namespace floor_bench

@@ -7,23 +7,12 @@
 
 #include "platform/gdiplus/colour/colour_profile.h"
 #include "tests/imaging/decode_test_support.h"
+#include "tests/imaging/through_profile.h"
 
 namespace decode_test {
 namespace {
 
 using namespace gdiplus::colour;
-
-Rgb ThroughProfile(const std::vector<std::uint8_t>& icc, Rgb in) {
-  auto profile = ColourProfile::FromIcc(icc, false);
-  if (!profile) return {};
-  gdiplus::RgbImage image;
-  image.width = image.height = 1;
-  image.pixels = {static_cast<std::uint8_t>(in.r), static_cast<std::uint8_t>(in.g),
-                  static_cast<std::uint8_t>(in.b)};
-  gdiplus::RgbImage out;
-  if (profile->ToSrgb(image, out) != Ok) return {};
-  return PixelAt(out, 0, 0);
-}
 
 TEST(BuiltProfile, ColoursLandWhereTheirSpacePutsThem) {
   struct Case {

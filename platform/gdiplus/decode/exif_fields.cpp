@@ -170,4 +170,11 @@ ExifFields ParseExif(const std::uint8_t* data, std::size_t size) {
   return fields;
 }
 
+void TakeExifResolution(const ExifFields& fields, float& dpiX, float& dpiY) {
+  if (fields.dpiX > 0 && fields.dpiY > 0) {
+    dpiX = DpiOrDefault(fields.dpiX);
+    dpiY = DpiOrDefault(fields.dpiY);
+  }
+}
+
 }  // namespace gdiplus

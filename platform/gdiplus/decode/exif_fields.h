@@ -25,6 +25,10 @@ struct ExifFields {
 // A malformed block yields the defaults.
 ExifFields ParseExif(const std::uint8_t* data, std::size_t size);
 
+// The resolution `fields` records, where it records one in a length unit; otherwise dpiX and
+// dpiY are left as they are (the format's own, or the default).
+void TakeExifResolution(const ExifFields& fields, float& dpiX, float& dpiY);
+
 inline int ExifOrientation(const std::uint8_t* data, std::size_t size) {
   return ParseExif(data, size).orientation;
 }

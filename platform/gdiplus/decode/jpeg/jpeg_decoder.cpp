@@ -70,9 +70,8 @@ class JpegDecoder final : public Decoder {
     } else if (cinfo_.saw_JFIF_marker && cinfo_.density_unit == kDensityDotsPerCentimetre) {
       info_.dpiX = DpiOrDefault(cinfo_.X_density * kCentimetresPerInch);
       info_.dpiY = DpiOrDefault(cinfo_.Y_density * kCentimetresPerInch);
-    } else if (exif.dpiX > 0 && exif.dpiY > 0) {
-      info_.dpiX = DpiOrDefault(exif.dpiX);
-      info_.dpiY = DpiOrDefault(exif.dpiY);
+    } else {
+      TakeExifResolution(exif, info_.dpiX, info_.dpiY);
     }
     return Ok;
   }

@@ -86,11 +86,8 @@ class JpegXlDecoder final : public Decoder {
     boxes.Finish(dec, info_.metadata);
     // The codestream's orientation is the one that counts; the EXIF one is never applied on
     // top of it. EXIF gives the resolution, which the codestream does not record.
-    const ExifFields exif = ParseExif(info_.metadata.exif.data(), info_.metadata.exif.size());
-    if (exif.dpiX > 0 && exif.dpiY > 0) {
-      info_.dpiX = DpiOrDefault(exif.dpiX);
-      info_.dpiY = DpiOrDefault(exif.dpiY);
-    }
+    TakeExifResolution(ParseExif(info_.metadata.exif.data(), info_.metadata.exif.size()),
+                       info_.dpiX, info_.dpiY);
     return Ok;
   }
 

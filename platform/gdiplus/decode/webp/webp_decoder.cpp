@@ -196,10 +196,7 @@ class WebpDecoder final : public Decoder {
     }
     const ExifFields fields = ParseExif(exif.data(), exif.size());
     info_.orientation = fields.orientation;
-    if (fields.dpiX > 0 && fields.dpiY > 0) {
-      info_.dpiX = DpiOrDefault(fields.dpiX);
-      info_.dpiY = DpiOrDefault(fields.dpiY);
-    }
+    TakeExifResolution(fields, info_.dpiX, info_.dpiY);
     const bool tiff = exif.size() >= 4 && (std::memcmp(exif.data(), "II*\0", 4) == 0 ||
                                            std::memcmp(exif.data(), "MM\0*", 4) == 0);
     if (tiff && exif.size() <= limits::kMaxMetadataBlockBytes) {

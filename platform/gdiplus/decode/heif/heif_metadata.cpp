@@ -1,0 +1,79 @@
+#include "platform/gdiplus/decode/heif/heif_metadata.h"
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/gdiplus/byte_order.h"
+#include "platform/gdiplus/limits.h"
+
+namespace gdiplus {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A file lists a handful of metadata items; past this many the rest are not looked at.
+constexpr int kMaxBlocksLooked = 16;
+
+Bytes ReadBlock(const heif_image_handle* handle, heif_item_id id) {
+  const std::size_t size = heif_image_handle_get_metadata_size(handle, id);
+  if (size == 0 || size > limits::kMaxMetadataBlockBytes + 4) return {};
+  Bytes data(size);
+  if (heif_image_handle_get_metadata(handle, id, data.data()).code != heif_error_Ok) return {};
+  return data;
+}
+
+bool StartsWithByteOrderMark(const std::uint8_t* p, std::size_t size) {
+  return size >= 4 && (std::memcmp(p, "II*\0", 4) == 0 || std::memcmp(p, "MM\0*", 4) == 0);
+}
+
+std::vector<heif_item_id> BlocksOfType(const heif_image_handle* handle, const char* type) {
+  const int count = heif_image_handle_get_number_of_metadata_blocks(handle, type);
+  if (count <= 0) return {};
+  std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
+  const int got = heif_image_handle_get_list_of_metadata_block_IDs(handle, type, ids.data(), count);
+  ids.resize(static_cast<std::size_t>(got < 0                  ? 0
+                                      : got > kMaxBlocksLooked ? kMaxBlocksLooked
+                                                               : got));
+  return ids;
+}
+
+}  // namespace
+
+// Some writers put JPEG's "Exif\0\0" before the TIFF header too; the offset then points at it.
+std::vector<std::uint8_t> ExifOfItem(const std::uint8_t* item, std::size_t size) {
+  std::size_t at = 0;
+  if (!StartsWithByteOrderMark(item, size)) {
+    if (size < 4) return {};
+    const std::uint64_t offset = 4 + std::uint64_t{U32BigEndian(item)};
+    if (offset >= size) return {};
+    at = static_cast<std::size_t>(offset);
+    if (!StartsWithByteOrderMark(item + at, size - at) && size - at >= 6 &&
+        std::memcmp(item + at, "Exif\0\0", 6) == 0) {
+      at += 6;
+    }
+  }
+  if (!StartsWithByteOrderMark(item + at, size - at)) return {};
+  if (size - at > limits::kMaxMetadataBlockBytes) return {};
+  return Bytes(item + at, item + size);
+}
+
+SourceMetadata HeifMetadata(const heif_image_handle* handle) {
+  SourceMetadata metadata;
+  for (heif_item_id id : BlocksOfType(handle, "Exif")) {
+    const Bytes item = ReadBlock(handle, id);
+    metadata.exif = ExifOfItem(item.data(), item.size());
+    if (!metadata.exif.empty()) break;
+  }
+  for (heif_item_id id : BlocksOfType(handle, "mime")) {
+    const char* type = heif_image_handle_get_metadata_content_type(handle, id);
+    if (type == nullptr || std::string_view(type) != "application/rdf+xml") continue;
+    Bytes xmp = ReadBlock(handle, id);
+    if (xmp.size() > limits::kMaxMetadataBlockBytes) continue;
+    metadata.xmp = std::move(xmp);
+    if (!metadata.xmp.empty()) break;
+  }
+  return metadata;
+}
+
+}  // namespace gdiplus

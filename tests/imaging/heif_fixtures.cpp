@@ -1,0 +1,251 @@
+#include "tests/imaging/heif_fixtures.h"
+
+#include <avif/avif.h>
+#include <libheif/heif.h>
+
+#include <cstring>
+#include <memory>
+
+namespace decode_test {
+namespace {
+
+struct HeifContextFree {
+  void operator()(heif_context* c) const { heif_context_free(c); }
+};
+struct HeifImageFree {
+  void operator()(heif_image* i) const { heif_image_release(i); }
+};
+struct HeifEncoderFree {
+  void operator()(heif_encoder* e) const { heif_encoder_release(e); }
+};
+struct HeifHandleFree {
+  void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
+};
+
+heif_error Collect(heif_context*, const void* data, std::size_t size, void* userdata) {
+  auto* out = static_cast<Bytes*>(userdata);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  out->insert(out->end(), bytes, bytes + size);
+  return {heif_error_Ok, heif_suberror_Unspecified, ""};
+}
+
+Bytes MakeHeic(const HeifSpec& spec) {
+  std::unique_ptr<heif_context, HeifContextFree> ctx(heif_context_alloc());
+  const bool deep = spec.bitDepth > 8;
+  const heif_chroma chroma =
+      spec.alpha ? (deep ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RGBA)
+                 : (deep ? heif_chroma_interleaved_RRGGBB_LE : heif_chroma_interleaved_RGB);
+  heif_image* raw = nullptr;
+  if (heif_image_create(static_cast<int>(spec.width), static_cast<int>(spec.height),
+                        heif_colorspace_RGB, chroma, &raw)
+          .code != heif_error_Ok) {
+    return {};
+  }
+  std::unique_ptr<heif_image, HeifImageFree> image(raw);
+  if (heif_image_add_plane(image.get(), heif_channel_interleaved, static_cast<int>(spec.width),
+                           static_cast<int>(spec.height), spec.bitDepth)
+          .code != heif_error_Ok) {
+    return {};
+  }
+  int stride = 0;
+  std::uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
+  const int channels = spec.alpha ? 4 : 3;
+  for (std::uint32_t y = 0; y < spec.height; ++y) {
+    std::uint8_t* row = plane + y * static_cast<std::size_t>(stride);
+    for (std::uint32_t x = 0; x < spec.width; ++x) {
+      for (int c = 0; c < channels; ++c) {
+        const std::uint16_t v = spec.rgba[(std::size_t{y} * spec.width + x) * 4 + c];
+        if (deep) {
+          row[(x * channels + c) * 2] = static_cast<std::uint8_t>(v);
+          row[(x * channels + c) * 2 + 1] = static_cast<std::uint8_t>(v >> 8);
+        } else {
+          row[x * channels + c] = static_cast<std::uint8_t>(v);
+        }
+      }
+    }
+  }
+  if (!spec.icc.empty()) {
+    heif_image_set_raw_color_profile(image.get(), "prof", spec.icc.data(), spec.icc.size());
+  }
+  std::unique_ptr<heif_color_profile_nclx, void (*)(heif_color_profile_nclx*)> nclx(
+      heif_nclx_color_profile_alloc(), heif_nclx_color_profile_free);
+  if (spec.nclx) {
+    heif_nclx_color_profile_set_color_primaries(nclx.get(), spec.nclx->primaries);
+    heif_nclx_color_profile_set_transfer_characteristics(nclx.get(), spec.nclx->transfer);
+    heif_nclx_color_profile_set_matrix_coefficients(nclx.get(), spec.nclx->matrix);
+    nclx->full_range_flag = spec.nclx->fullRange;
+  }
+  if (spec.lossless) {
+    heif_nclx_color_profile_set_matrix_coefficients(nclx.get(), 0);
+    nclx->full_range_flag = 1;
+  }
+  if (spec.nclx || spec.lossless) heif_image_set_nclx_color_profile(image.get(), nclx.get());
+  heif_encoder* rawEncoder = nullptr;
+  if (heif_context_get_encoder_for_format(ctx.get(), heif_compression_HEVC, &rawEncoder).code !=
+      heif_error_Ok) {
+    return {};
+  }
+  std::unique_ptr<heif_encoder, HeifEncoderFree> encoder(rawEncoder);
+  if (spec.lossless) {
+    heif_encoder_set_lossless(encoder.get(), 1);
+    heif_encoder_set_parameter(encoder.get(), "chroma", "444");
+  } else {
+    heif_encoder_set_lossy_quality(encoder.get(), 90);
+  }
+  std::unique_ptr<heif_encoding_options, void (*)(heif_encoding_options*)> options(
+      heif_encoding_options_alloc(), heif_encoding_options_free);
+  if (spec.nclx || spec.lossless) options->output_nclx_profile = nclx.get();
+  // libheif leaves the nclx box out by default (macOS once misread it); phones write it.
+  options->macOS_compatibility_workaround_no_nclx_profile = 0;
+  heif_image_handle* rawHandle = nullptr;
+  if (heif_context_encode_image(ctx.get(), image.get(), encoder.get(), options.get(), &rawHandle)
+          .code != heif_error_Ok) {
+    return {};
+  }
+  std::unique_ptr<heif_image_handle, HeifHandleFree> handle(rawHandle);
+  if (!spec.exif.empty()) {
+    heif_context_add_exif_metadata(ctx.get(), handle.get(), spec.exif.data(),
+                                   static_cast<int>(spec.exif.size()));
+  }
+  if (!spec.xmp.empty()) {
+    heif_context_add_XMP_metadata(ctx.get(), handle.get(), spec.xmp.data(),
+                                  static_cast<int>(spec.xmp.size()));
+  }
+  Bytes out;
+  heif_writer writer{1, Collect};
+  if (heif_context_write(ctx.get(), &writer, &out).code != heif_error_Ok) return {};
+  return out;
+}
+
+struct AvifImageFree {
+  void operator()(avifImage* i) const { avifImageDestroy(i); }
+};
+struct AvifEncoderFree {
+  void operator()(avifEncoder* e) const { avifEncoderDestroy(e); }
+};
+
+std::unique_ptr<avifImage, AvifImageFree> AvifFrame(const HeifSpec& spec,
+                                                    const std::vector<std::uint16_t>& rgba) {
+  std::unique_ptr<avifImage, AvifImageFree> image(
+      avifImageCreate(spec.width, spec.height, static_cast<std::uint32_t>(spec.bitDepth),
+                      spec.lossless ? AVIF_PIXEL_FORMAT_YUV444 : AVIF_PIXEL_FORMAT_YUV420));
+  image->yuvRange = AVIF_RANGE_FULL;
+  if (spec.nclx) {
+    image->colorPrimaries = static_cast<avifColorPrimaries>(spec.nclx->primaries);
+    image->transferCharacteristics = static_cast<avifTransferCharacteristics>(spec.nclx->transfer);
+    image->matrixCoefficients = static_cast<avifMatrixCoefficients>(spec.nclx->matrix);
+    image->yuvRange = spec.nclx->fullRange ? AVIF_RANGE_FULL : AVIF_RANGE_LIMITED;
+  }
+  if (spec.lossless) image->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_IDENTITY;
+  avifRGBImage rgb;
+  avifRGBImageSetDefaults(&rgb, image.get());
+  rgb.format = AVIF_RGB_FORMAT_RGBA;
+  rgb.depth = spec.bitDepth > 8 ? 16 : 8;
+  avifRGBImageAllocatePixels(&rgb);
+  const int max = (1 << spec.bitDepth) - 1;
+  for (std::uint32_t y = 0; y < spec.height; ++y) {
+    for (std::uint32_t x = 0; x < spec.width; ++x) {
+      for (int c = 0; c < 4; ++c) {
+        const std::size_t i = (std::size_t{y} * spec.width + x) * 4 + c;
+        std::uint16_t v = spec.alpha || c < 3 ? rgba[i] : static_cast<std::uint16_t>(max);
+        if (rgb.depth == 16) {
+          // 16-bit RGB for a deeper image: libavif scales it down to the image's depth.
+          v = static_cast<std::uint16_t>((v * 65535 + max / 2) / max);
+          std::memcpy(rgb.pixels + y * rgb.rowBytes + (x * 4 + c) * 2, &v, 2);
+        } else {
+          rgb.pixels[y * rgb.rowBytes + x * 4 + c] = static_cast<std::uint8_t>(v);
+        }
+      }
+    }
+  }
+  const avifResult converted = avifImageRGBToYUV(image.get(), &rgb);
+  avifRGBImageFreePixels(&rgb);
+  if (converted != AVIF_RESULT_OK) return nullptr;
+  if (!spec.icc.empty()) avifImageSetProfileICC(image.get(), spec.icc.data(), spec.icc.size());
+  if (!spec.exif.empty()) {
+    avifImageSetMetadataExif(image.get(), spec.exif.data(), spec.exif.size());
+    // libavif reads the EXIF orientation into irot/imir when it is given the block; the tests
+    // say those themselves.
+    image->transformFlags &= ~(AVIF_TRANSFORM_IROT | AVIF_TRANSFORM_IMIR);
+  }
+  if (!spec.xmp.empty()) avifImageSetMetadataXMP(image.get(), spec.xmp.data(), spec.xmp.size());
+  if (spec.rotation != 0) {
+    image->transformFlags |= AVIF_TRANSFORM_IROT;
+    image->irot.angle = static_cast<std::uint8_t>(spec.rotation);
+  }
+  if (spec.mirror >= 0) {
+    image->transformFlags |= AVIF_TRANSFORM_IMIR;
+    image->imir.mode = static_cast<std::uint8_t>(spec.mirror);
+  }
+  return image;
+}
+
+Bytes MakeAvif(const HeifSpec& spec) {
+  std::unique_ptr<avifEncoder, AvifEncoderFree> encoder(avifEncoderCreate());
+  encoder->codecChoice = AVIF_CODEC_CHOICE_AOM;
+  encoder->speed = AVIF_SPEED_FASTEST;
+  encoder->maxThreads = 2;
+  const int quantizer = spec.lossless ? AVIF_QUANTIZER_LOSSLESS : 10;
+  encoder->minQuantizer = encoder->maxQuantizer = quantizer;
+  encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = quantizer;
+  if (spec.gridColumns > 0 && spec.gridRows > 0) {
+    HeifSpec cell = spec;
+    cell.width = spec.width / spec.gridColumns;
+    cell.height = spec.height / spec.gridRows;
+    std::vector<std::unique_ptr<avifImage, AvifImageFree>> cells;
+    std::vector<const avifImage*> pointers;
+    for (std::uint32_t row = 0; row < spec.gridRows; ++row) {
+      for (std::uint32_t column = 0; column < spec.gridColumns; ++column) {
+        std::vector<std::uint16_t> rgba;
+        for (std::uint32_t y = 0; y < cell.height; ++y) {
+          for (std::uint32_t x = 0; x < cell.width; ++x) {
+            const std::size_t at =
+                ((row * cell.height + y) * std::size_t{spec.width} + column * cell.width + x) * 4;
+            rgba.insert(rgba.end(), spec.rgba.begin() + at, spec.rgba.begin() + at + 4);
+          }
+        }
+        cells.push_back(AvifFrame(cell, rgba));
+        if (!cells.back()) return {};
+        pointers.push_back(cells.back().get());
+      }
+    }
+    if (avifEncoderAddImageGrid(encoder.get(), spec.gridColumns, spec.gridRows, pointers.data(),
+                                AVIF_ADD_IMAGE_FLAG_SINGLE) != AVIF_RESULT_OK) {
+      return {};
+    }
+    avifRWData output = AVIF_DATA_EMPTY;
+    if (avifEncoderFinish(encoder.get(), &output) != AVIF_RESULT_OK) return {};
+    Bytes out(output.data, output.data + output.size);
+    avifRWDataFree(&output);
+    return out;
+  }
+  const auto first = AvifFrame(spec, spec.rgba);
+  if (!first) return {};
+  const avifAddImageFlags flags =
+      spec.laterFrames.empty() ? AVIF_ADD_IMAGE_FLAG_SINGLE : AVIF_ADD_IMAGE_FLAG_NONE;
+  if (avifEncoderAddImage(encoder.get(), first.get(), 1, flags) != AVIF_RESULT_OK) return {};
+  for (const auto& colour : spec.laterFrames) {
+    std::vector<std::uint16_t> rgba;
+    for (std::size_t i = 0; i < std::size_t{spec.width} * spec.height; ++i) {
+      rgba.insert(rgba.end(), colour.begin(), colour.end());
+    }
+    const auto frame = AvifFrame(spec, rgba);
+    if (!frame || avifEncoderAddImage(encoder.get(), frame.get(), 1, AVIF_ADD_IMAGE_FLAG_NONE) !=
+                      AVIF_RESULT_OK) {
+      return {};
+    }
+  }
+  avifRWData output = AVIF_DATA_EMPTY;
+  if (avifEncoderFinish(encoder.get(), &output) != AVIF_RESULT_OK) return {};
+  Bytes out(output.data, output.data + output.size);
+  avifRWDataFree(&output);
+  return out;
+}
+
+}  // namespace
+
+Bytes MakeHeif(const HeifSpec& spec) {
+  return spec.codec == HeifCodec::kHevc ? MakeHeic(spec) : MakeAvif(spec);
+}
+
+}  // namespace decode_test

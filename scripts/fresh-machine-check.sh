@@ -121,9 +121,10 @@ for case in "${cases[@]}"; do
     run-locked) add_user alice sudo; hold_locks 30; command="make JOBS=$jobs run"; user=alice ;;
     *) echo "$0: no case $case" >&2; exit 64 ;;
   esac
+  home=/home/$user
+  [ "$user" != root ] || home=/root
   echo "== $case: $command as $user, in a clone of $branch at" \
-    "$(in_root git -C "$(in_root runuser -u "$user" -- sh -c 'echo $HOME')/velmora" \
-      -c safe.directory='*' log -1 --format='%h %s' | cut -c1-60)"
+    "$(in_root git -C "$home/velmora" -c safe.directory='*' log -1 --format='%h %s' | cut -c1-60)"
   started=$(date +%s)
   status=0
   as "$user" "$command" >"$work/$case.out" 2>&1 </dev/null || status=$?

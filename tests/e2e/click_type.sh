@@ -10,8 +10,9 @@ dir=$E2E_TMP/click
 mkdir -p "$dir"
 convert -size 1024x768 gradient:navy-orange "$dir/photo.jpg" || die "could not make a picture"
 output=$dir/photo_resized.jpg
-# Points of the main window to click, window coordinates: the first the dialog leaves uncovered.
-points=("100 150" "30 180" "170 180" "100 100" "30 40")
+# Points of the main window to click, window coordinates: the first the dialog leaves uncovered
+# (a dialog centred over the main window leaves only strips at its top and bottom).
+points=("100 150" "30 180" "170 180" "100 100" "30 40" "100 195" "100 6")
 
 # inside X Y BOX...: is screen point X,Y inside the rectangle "BX BY BW BH"?
 inside() { (($1 >= $3 && $1 < $3 + $5 && $2 >= $4 && $2 < $4 + $6)); }
@@ -65,6 +66,10 @@ for c in "${cases[@]}"; do
     # shellcheck disable=SC2086  # two numbers
     click_window "$VM_WIN" $at
     sleep 0.5
+    # Where the compositor declines to activate it (sway), the program shows the dialog anew:
+    # another window, maybe elsewhere.
+    DLG_WIN=$(find_window "$VM_PID" '^Enter New Size$') || die "$how: the dialog is gone"
+    read -r -a f <<<"$(frame "$DLG_WIN")"
     poll 20 is_active "$DLG_WIN" || bad "$how (at $at): the dialog lost the keyboard focus"
     expect_dialog_on_top "$how (at $at)"
   fi

@@ -57,16 +57,18 @@ session_attach() {
 # --- windows ------------------------------------------------------------------------------
 
 # sway_windows: one line per window sway manages: con_id pid floating(0/1) focused(0/1)
-# border, the client area x y w h, the container (decorations included) x y w h, | title.
+# border, the client area x y w h, the container (decorations included: a floating one's
+# title bar lies above its rect) x y w h, | title.
 sway_windows() {
   swaymsg -r -t get_tree | /usr/bin/python3 -c '
 import json, sys
 def walk(node, floating):
     if node.get("pid"):
-        r, w = node["rect"], node["window_rect"]
+        r, w, d = node["rect"], node["window_rect"], node["deco_rect"]
+        top = r["y"] - d["height"] if floating else r["y"]
         print(node["id"], node["pid"], int(floating), int(node["focused"]), node["border"],
               r["x"] + w["x"], r["y"] + w["y"], w["width"], w["height"],
-              r["x"], r["y"], r["width"], r["height"], "|", node["name"])
+              r["x"], top, r["width"], r["y"] + r["height"] - top, "|", node["name"])
     for child in node.get("nodes", []):
         walk(child, floating)
     for child in node.get("floating_nodes", []):

@@ -93,9 +93,10 @@ caption_columns() {
     END { if (start != "") printf "%d-%d", start, end; print "" }'
 }
 
-# check_caption SHOT X Y W WHAT: the title bar at the top of the dialog whose left edge is at
-# X,Y and width W in screenshot SHOT, whatever decoration it is (the compositor's or the
-# client's own), shows the whole title and one button only, the close button.
+# check_caption SHOT X Y W WHAT [title]: the title bar at the top of the dialog whose left edge
+# is at X,Y and width W in screenshot SHOT, whatever decoration it is (the compositor's or the
+# client's own), shows the whole title and one button only, the close button; with "title",
+# only the whole title (where the compositor draws the bar, its buttons are its own).
 check_caption() {
   local bar=$E2E_TMP/caption.png text runs
   # Rows 3 to 23: the title and the buttons of a title bar some 30 pixels high, not its edges.
@@ -107,6 +108,6 @@ check_caption() {
     bad "$5: the title bar does not show the whole title 'Enter New Size' (see $bar)"
   read -r -a runs <<<"$(caption_columns "$bar")"
   note "$5: title bar columns with ink: ${runs[*]}"
-  [ ${#runs[@]} -eq 2 ] || bad "$5: the title bar holds ${#runs[@]} groups, expected the" \
+  [ "${6-}" = title ] || [ ${#runs[@]} -eq 2 ] || bad "$5: the title bar holds ${#runs[@]} groups, expected the" \
     "title and a close button (minimise or maximise buttons? see $bar)"
 }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cstring>
@@ -243,6 +244,42 @@ TEST_F(DialogTest, OwnCaptionSitsAboveTheClientAreaAndClosesAsCancel) {
   EXPECT_EQ(result, IDCANCEL + 100);
   ASSERT_EQ(state.commands.size(), 1u);
   EXPECT_EQ(LOWORD(state.commands[0].first), IDCANCEL);
+}
+
+// The caption is drawn lighter while the dialog is inactive, as the desktop draws its own,
+// and again as it was once the dialog is active again: what the window shows, each time.
+TEST_F(DialogTest, OwnCaptionShowsWhetherTheDialogIsActive) {
+  win32::testing::SetOwnDialogCaptionForTesting(true);
+  QWidget other;
+  other.setWindowTitle("another window");
+  Run([&](HWND d) {
+    QWidget* dialog = WidgetForTesting(d);
+    QWidget* caption = dialog->childAt(2, 2);
+    const auto activeIs = [](QWidget* window) {
+      window->activateWindow();
+      return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000);
+    };
+    const auto shown = [&] {
+      QTest::qWait(20);  // the repaint the change asked for
+      return dialog->screen()
+          ->grabWindow(dialog->winId(), 0, 0, caption->width(), caption->height())
+          .toImage();
+    };
+    if (caption == nullptr || !activeIs(dialog)) {
+      ADD_FAILURE() << "no caption, or the dialog never became active";
+      EndDialog(d, 0);
+      return;
+    }
+    const QImage active = shown();
+    other.show();
+    EXPECT_TRUE(activeIs(&other));
+    const QImage inactive = shown();
+    EXPECT_TRUE(activeIs(dialog));
+    EXPECT_NE(active, inactive);
+    EXPECT_EQ(shown(), active);
+    EndDialog(d, 0);
+  });
+  win32::testing::ClearOwnDialogCaptionForTesting();
 }
 
 TEST_F(DialogTest, InitDialogNamesTheFirstTabStopAndDecidesTheFocus) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <cctype>
 #include <functional>
 #include <string>
@@ -125,6 +126,28 @@ const AnswerCase kAnswers[] = {
      },
      1,
      {-800, 1, 1}},
+    // The main window (disabled) is activated, as a click on it does, and "5", Enter go to
+    // whichever window then has the keyboard: the dialog, its Width box still selected.
+    {"the main window clicked, then 5 and Enter",
+     [](HWND d) {
+       QWindow* dialog = WidgetForTesting(d)->windowHandle();
+       dialog->transientParent()->requestActivate();
+       // The activation it passes on comes back as the window system's events.
+       const bool passed =
+           QTest::qWaitFor([dialog] { return QGuiApplication::focusWindow() == dialog; }, 2000);
+       QWindow* keyboard = QGuiApplication::focusWindow();
+       if (!passed) {
+         ADD_FAILURE() << "the keyboard is with "
+                       << (keyboard ? keyboard->title().toStdString() : "nothing")
+                       << ", not with the dialog";
+         EndDialog(d, 0);
+         return;
+       }
+       QTest::keyClick(keyboard, Qt::Key_5);
+       QTest::keyClick(keyboard, Qt::Key_Return);
+     },
+     1,
+     {5, 800, 1}},
     {"typed then cancelled",
      [](HWND d) {
        Type(d, kWidthBoxId, "5");

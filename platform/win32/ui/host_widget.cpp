@@ -13,6 +13,7 @@
 #include "platform/win32/ui/drops.h"
 #include "platform/win32/ui/message_queue.h"
 #include "platform/win32/ui/paint.h"
+#include "platform/win32/ui/pointer_buttons.h"
 #include "platform/win32/ui/window_move.h"
 #include "platform/win32/ui/window_state.h"
 
@@ -30,9 +31,6 @@ constexpr UINT kWmMButtonUp = 0x0208;
 constexpr UINT kWmRButtonDblClk = 0x0206;
 constexpr UINT kWmMButtonDblClk = 0x0209;
 constexpr UINT kCsDblClks = 0x0008;
-
-bool leftButtonDown = false;
-QPoint lastPressGlobal;
 
 WPARAM KeyFlags(const QMouseEvent* event) {
   WPARAM flags = 0;
@@ -117,9 +115,6 @@ bool ShapesWindows() {
   return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-bool LeftButtonDown() { return leftButtonDown; }
-QPoint LastPressGlobalPosition() { return lastPressGlobal; }
-
 HostWidget::HostWidget(HWND hwnd) : hwnd_(hwnd) {
   [[maybe_unused]] static const bool accessible = [] {
     QAccessible::installFactory(TopLevelAccessible);
@@ -157,25 +152,19 @@ void HostWidget::PostMouse(UINT message, QMouseEvent* event) {
 }
 
 void HostWidget::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    leftButtonDown = true;
-    lastPressGlobal = event->globalPosition().toPoint();
-  }
+  NotePointerButton(event);
   if (hwnd_ == nullptr || FollowMove(hwnd_, event)) return;
   PostMouse(ButtonMessage(event->button(), event->type(), false), event);
 }
 
 void HostWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) leftButtonDown = false;
+  NotePointerButton(event);
   if (hwnd_ == nullptr || FollowMove(hwnd_, event)) return;
   PostMouse(ButtonMessage(event->button(), event->type(), false), event);
 }
 
 void HostWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    leftButtonDown = true;
-    lastPressGlobal = event->globalPosition().toPoint();
-  }
+  NotePointerButton(event);
   if (hwnd_ == nullptr || FollowMove(hwnd_, event)) return;
   // Without the class's double-click style the second press is a press like the first.
   const Window* window = Lookup(hwnd_);

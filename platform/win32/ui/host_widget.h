@@ -36,8 +36,4 @@ class HostWidget : public QWidget {
 // region then only shapes the input, and the layer draws the rest transparent).
 bool ShapesWindows();
 
-// The left button as the layer's windows last saw it, for the window-move fallback.
-bool LeftButtonDown();
-QPoint LastPressGlobalPosition();
-
 }  // namespace win32::ui

@@ -2,7 +2,7 @@
 #include <QEventLoop>
 
 #include "platform/win32/ui/desktop.h"
-#include "platform/win32/ui/dialog_caption.h"
+#include "platform/win32/ui/dialogs/dialog_caption.h"
 #include "platform/win32/ui/dib.h"
 #include "platform/win32/ui/drops.h"
 #include "platform/win32/ui/gdi_objects.h"

@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "platform/win32/ui/host_widget.h"
 #include "platform/win32/ui/message_queue.h"
+#include "platform/win32/ui/pointer_buttons.h"
 #include "platform/win32/ui/window_state.h"
 
 namespace win32::ui {

@@ -1,4 +1,4 @@
-#include "platform/win32/ui/dialog_builder.h"
+#include "platform/win32/ui/dialogs/dialog_builder.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/win32/ui/dialog_caption.h"
-#include "platform/win32/ui/dialog_units.h"
+#include "platform/win32/ui/dialogs/dialog_caption.h"
+#include "platform/win32/ui/dialogs/dialog_frame.h"
+#include "platform/win32/ui/dialogs/dialog_units.h"
 #include "platform/win32/ui/window_state.h"
 
 namespace win32::ui {
@@ -249,7 +250,7 @@ HWND BuildDialog(const DialogTemplate& dialog, DLGPROC proc, HWND* firstTabStop)
   window->ownedWidget = std::move(widget);
 
   const bool ownCaption = (dialog.style & WS_CAPTION) && DialogCaption::Wanted();
-  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+  Qt::WindowFlags flags = DialogWindowType() | Qt::CustomizeWindowHint;
   if ((dialog.style & WS_CAPTION) && !ownCaption) {
     flags |= Qt::WindowTitleHint;
     if (dialog.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;

@@ -1,4 +1,4 @@
-#include "platform/win32/ui/dialog_units.h"
+#include "platform/win32/ui/dialogs/dialog_units.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QRect>
 
-#include "platform/win32/ui/dialog_template_reader.h"
+#include "platform/win32/ui/dialogs/dialog_template_reader.h"
 
 namespace win32::ui {
 

@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "platform/win32/ui/dialog_template_reader.h"
+#include "platform/win32/ui/dialogs/dialog_template_reader.h"
 #include "platform/win32/win32.h"
 
 namespace win32::ui {

@@ -1,4 +1,4 @@
-#include "platform/win32/ui/dialog_template_reader.h"
+#include "platform/win32/ui/dialogs/dialog_template_reader.h"
 
 namespace win32::ui {
 namespace {

@@ -6,11 +6,13 @@
 
 namespace win32::ui {
 
-// On Wayland the compositor may leave decorations to the client (mutter does), and Qt's own
-// then always draws minimise and maximise and cuts a dialog's title to the room left beside
-// them. A captioned dialog there is frameless instead and carries this strip at its top: the
-// whole title, a close button, and a press anywhere else moves the window (the compositor's
-// move). On X11 the window manager's frame stays.
+// On Wayland a compositor without server-side decorations (mutter) leaves them to the client,
+// and Qt's own then always draws minimise and maximise and cuts a dialog's title to the room
+// left beside them. A captioned dialog there is frameless instead and carries this strip at
+// its top, drawn as GNOME draws a dialog's title bar: the whole title centred in bold, the
+// close button at the right, lighter and greyed while the dialog is inactive, and a press
+// anywhere else moves the window (the compositor's move). A hairline edge goes round the
+// whole dialog, so that it stands out over a window as light as itself.
 class DialogCaption : public QWidget {
  public:
   explicit DialogCaption(QWidget* dialog);
@@ -23,6 +25,7 @@ class DialogCaption : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "platform/win32/resource_table.h"
-#include "platform/win32/ui/dialog_builder.h"
+#include "platform/win32/ui/dialogs/dialog_builder.h"
+#include "platform/win32/ui/dialogs/dialog_show.h"
+#include "platform/win32/ui/dialogs/owner_activation.h"
 #include "platform/win32/ui/message_queue.h"
 #include "platform/win32/ui/resources.h"
 #include "platform/win32/ui/window_state.h"
@@ -172,9 +174,10 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
   if (disableOwner) SetEnabledWindow(owner, false);
 
   RunningDialogs().push_back(hwnd);
+  WatchOwnerActivation();
   if (Window* window = Lookup(hwnd); window != nullptr && !window->dialogEnded) {
     window->style |= WS_VISIBLE;
-    window->widget->show();
+    ShowDialogWindow(window->widget);
     window->widget->activateWindow();
     WaitUntilActive(hwnd);
   }

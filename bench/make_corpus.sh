@@ -13,6 +13,8 @@
 #   photo-lossy.jxl, photo-lossless.jxl    the same photograph, JPEG XL at distance 1 and lossless
 #   photo.heic, photo.avif            a photograph (KDE's Volna wallpaper, 5120 x 2880) enlarged
 #                                     and cut to 6000 x 4000, heif-enc at quality 80, 8-bit 4:2:0
+#   gif/NAME.gif, wallpaper.gif       GIFs of real photographs (plasma-workspace-wallpapers):
+#                                     the batch, ten 2560 x 1600 ones; one 5120 x 2880
 set -euo pipefail
 dir=${1:?corpus folder}; count=${2:-8}
 mkdir -p "$dir/batch"
@@ -91,3 +93,13 @@ for ext in heic avif; do
   once "$dir/photo.$ext" to_heif "$photo_png"
 done
 rm -f "$photo_png"
+# Plasma's photographs at 2560 x 1600 (Autumn, a painting, left out) and its 5120 x 2880 beach,
+# as ImageMagick writes GIFs of them: 256 colours, dithered. Noise-free pictures with smooth
+# skies, where a quantiser's shortcuts show.
+wallpapers=/usr/share/wallpapers
+mkdir -p "$dir/gif"
+for name in BytheWater ColdRipple ColorfulCups DarkestHour EveningGlow FallenLeaf Grey Kite \
+  OneStandsOut Path; do
+  once "$dir/gif/$name.gif" to_gif "$wallpapers/$name/contents/images/2560x1600.jpg"
+done
+once "$dir/wallpaper.gif" to_gif "$wallpapers/Volna/contents/images/5120x2880.jpg"

@@ -66,11 +66,15 @@ def cases(corpus, quick):
     for ext, kind in (("heic", "HEIC q80"), ("avif", "AVIF q80")):
         found.append((f"photo.{ext}", f"6000x4000 {kind} (photograph)",
                       [os.path.join(corpus, f"photo.{ext}")]))
+    found.append(("wallpaper.gif", "5120x2880 GIF photo", [os.path.join(corpus, "wallpaper.gif")]))
     jpegs = [os.path.join(corpus, f) for f in photos + ["portrait.jpg"]]
     found.append(("batch.jpg", f"batch: {len(jpegs)} JPEG 4000x3000", jpegs))
     for ext, kind in single[1:4]:
         files = sorted(os.path.join(batch, f) for f in os.listdir(batch) if f.endswith(ext))
         found.append((f"batch.{ext}", f"batch: {len(files)} {kind} 4000x3000", files))
+    gifs = sorted(os.path.join(corpus, "gif", f) for f in os.listdir(os.path.join(corpus, "gif"))
+                  if f.endswith(".gif"))
+    found.append(("batch.gif", f"batch: {len(gifs)} GIF photos 2560x1600", gifs))
     for name, label, sources in found:
         yield name, label, sources, 1 if quick else FEWER_ROUNDS.get(name, ROUNDS)
 

@@ -1,6 +1,8 @@
 // What the layer's threads may meet: no thread to be had (a start refused through the thread
 // helper's seam, and a real process limit), and an exception anywhere inside a drawing or a
 // save. Every copy is then the same as with threads, or there is no copy at all.
+#include <dirent.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -176,6 +178,39 @@ TEST_F(ThreadFailure, UnderAProcessLimitOfOneEveryCopyIsStillWrittenTheSame) {
   if (WEXITSTATUS(status) == kLimitNotEnforced) GTEST_SKIP() << "RLIMIT_NPROC is not enforced";
   ASSERT_EQ(WEXITSTATUS(status), 0);
   ExpectSameCopies("threaded.", "limited.");
+}
+
+// Threads of this process now, as the kernel lists them.
+int TaskCount() {
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (tasks == nullptr) return -1;
+  int count = 0;
+  while (const dirent* entry = ::readdir(tasks)) count += entry->d_name[0] != '.';
+  ::closedir(tasks);
+  return count;
+}
+
+// libimagequant's OpenMP takes the thread count of the thread that calls it, and the team's
+// threads, once started, stay. Whatever count the caller set, the GIF encoder starts no team
+// (one it cannot start ends the process) and writes the same bytes.
+TEST_F(ThreadFailure, GifStartsNoOpenMpTeamAndIsTheSameWhateverTheCallersThreadCount) {
+  const auto setThreads =
+      reinterpret_cast<void (*)(int)>(::dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+  const auto getThreads = reinterpret_cast<int (*)()>(::dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
+  if (setThreads == nullptr || getThreads == nullptr) GTEST_SKIP() << "no OpenMP runtime loaded";
+  GdipSetWaitFunction(nullptr, nullptr);  // the save runs on this thread, with its count
+  const int previous = getThreads();
+  const Format& gif = kFormats[2];
+  for (const int threads : {1, 4}) {
+    setThreads(threads);
+    const int before = TaskCount();
+    EXPECT_EQ(DrawAndSave(Source(gif), Copy(std::to_string(threads) + ".", gif), gif.mime), Ok);
+    EXPECT_EQ(TaskCount(), before) << threads << " OpenMP threads";
+  }
+  setThreads(previous);
+  const std::vector<std::uint8_t> one = ReadBytes(Copy("1.", gif));
+  EXPECT_FALSE(one.empty());
+  EXPECT_TRUE(one == ReadBytes(Copy("4.", gif)));
 }
 
 // The hook throws at its Nth call, counted from the start of one drawing or one save: every

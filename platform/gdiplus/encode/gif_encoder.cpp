@@ -13,6 +13,12 @@ namespace {
 
 constexpr std::uint32_t kMaxGifSide = 0xFFFF;  // the logical screen's fields are 16-bit
 constexpr int kMaxColours = 256;
+// Chosen on photographs (bench/gif_quantiser_compare.sh; figures in the layer's README): speed 7
+// quantises and remaps in 60 % of the default speed 4's time, and with full dithering and no
+// dithering map (which libimagequant leaves out at this speed on one thread) its colours
+// come closer to the picture seen from a step back than speed 4's. Speed 8 and above
+// posterise the histogram: smooth gradients get coarser steps.
+constexpr int kQuantizerSpeed = 7;
 constexpr float kDitheringLevel = 1.0f;
 
 struct AttrFree {
@@ -49,9 +55,14 @@ struct Quantized {
 };
 
 Status Quantize(const RgbImage& image, Quantized& out) {
+  // Before the attributes: libimagequant decides on the dithering map by the thread count when
+  // the speed is set, so one thread here is also what makes the bytes the same on every machine.
   const OneQuantizerThread oneThread;
   std::unique_ptr<liq_attr, AttrFree> attr(liq_attr_create());
-  if (!attr || liq_set_max_colors(attr.get(), kMaxColours) != LIQ_OK) return OutOfMemory;
+  if (!attr || liq_set_max_colors(attr.get(), kMaxColours) != LIQ_OK ||
+      liq_set_speed(attr.get(), kQuantizerSpeed) != LIQ_OK) {
+    return OutOfMemory;
+  }
   std::unique_ptr<liq_image, ImageFree> input(
       liq_image_create_custom(attr.get(), ReadRgbaRow, const_cast<RgbImage*>(&image),
                               static_cast<int>(image.width), static_cast<int>(image.height), 0.0));

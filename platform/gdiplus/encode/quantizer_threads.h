@@ -1,8 +1,8 @@
 // libimagequant quantises with OpenMP (libgomp in Debian's build), whose idle threads spin
 // between its many parallel regions and which ends the whole process when it cannot start a
-// thread. Measured on a 24 MP source to an 800-pixel GIF, one thread gives the same bytes as
-// a team with less CPU time than the team's wall time alone, so the quantisation runs on the
-// calling thread only.
+// thread. So the quantisation runs on the calling thread only. That also keeps the bytes the
+// same on every machine: at the encoder's speed, libimagequant decides by the thread count
+// whether to build a dithering map (bench/gif_quantiser_compare.sh compares 1 and 4 threads).
 #pragma once
 
 namespace gdiplus {

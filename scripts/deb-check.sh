@@ -3,15 +3,17 @@
 # everything the build and its tests need: in a fresh Debian 12 chroot made by debootstrap
 # (--variant=buildd: the essential packages and build-essential) with nothing added but the
 # declared Build-Depends (`apt-get build-dep`), built by an unprivileged user with no network,
-# tests included. Then lintian checks the result.
+# tests included, from the source package scripts/source-package.sh makes. Then lintian checks
+# the source and binary packages, and the package's own test (debian/tests, through autopkgtest)
+# runs on it in that chroot.
 #
 #   scripts/deb-check.sh [WORK_DIR]      (default build/deb-check; `make deb-check`)
 #
-# Needs root (debootstrap, chroot, mounts) and debootstrap. Packages come from the Debian
-# mirror this machine's apt uses; MIRROR and SUITE override it. The bare chroot is kept as
-# WORK_DIR/base-SUITE.tar and unpacked anew for every build; delete it to bootstrap again.
-# DEB_BUILD_OPTIONS and DEB_BUILD_PROFILES are passed on: with `nocheck` in both the build
-# installs the smaller set of packages and runs no test.
+# Needs root (debootstrap, chroot, mounts), debootstrap and autopkgtest. Packages come from the
+# Debian mirror this machine's apt uses (scripts/debian-mirror.sh); MIRROR and SUITE override
+# it. The bare chroot is kept as WORK_DIR/base-SUITE.tar and unpacked anew for every build;
+# delete it to bootstrap again. DEB_BUILD_OPTIONS and DEB_BUILD_PROFILES are passed on: with
+# `nocheck` in both the build installs the smaller set of packages and runs no test.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mkdir -p "${1:-$top/build/deb-check}" && cd "${1:-$top/build/deb-check}" && pwd)
@@ -21,23 +23,17 @@ if [ "$(id -u)" -ne 0 ]; then
   exec sudo --preserve-env=MIRROR,SUITE,DEB_BUILD_OPTIONS,DEB_BUILD_PROFILES "$0" "$work"
 fi
 
-# The first Debian archive in apt's sources (one-line or deb822 form).
-host_mirror() {
-  local f
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && sed -e 's/#.*//' "$f"
-  done | grep -oE 'https?://[^ ]+/debian/?( |$)' | head -1 | tr -d ' ' || true
-}
-mirror=${MIRROR:-$(host_mirror)}
-mirror=${mirror:-http://deb.debian.org/debian}
+mirror=$("$top/scripts/debian-mirror.sh")
 
 # Everything below runs in a mount namespace of its own: the chroot's /proc, /sys and /dev/shm
 # go away with it, whatever way the script ends.
 if [ -z "${VELMORA_DEB_CHECK_NAMESPACE-}" ]; then
-  command -v debootstrap >/dev/null || {
-    echo "$0: debootstrap is missing (packaging/packages.txt)" >&2
-    exit 69
-  }
+  for tool in debootstrap autopkgtest; do
+    command -v $tool >/dev/null || {
+      echo "$0: $tool is missing (packaging/deb-check-packages.txt)" >&2
+      exit 69
+    }
+  done
   VELMORA_DEB_CHECK_NAMESPACE=1 MIRROR=$mirror unshare --mount --propagation private "$0" "$work"
   status=$?
   rm -rf "$work/chroot"
@@ -69,11 +65,8 @@ mount -t sysfs -o ro sysfs "$root/sys"
 mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
 
 # The source package as the tracked files (with their uncommitted changes) make it.
-cd "$top"
-version=$(sed -n '1s/^velmora (\([^)]*\)).*/\1/p' debian/changelog)
-src=/build/velmora-$version
-mkdir -p "$root$src"
-git ls-files -z | xargs -0 cp --parents -t "$root$src"
+src=$("$top/scripts/source-package.sh" "$root/build")
+src=${src#"$root"}
 
 profiles=${DEB_BUILD_PROFILES-}
 echo "== apt-get build-dep${profiles:+ (profiles: $profiles)}"
@@ -91,11 +84,11 @@ in_root chown -R builder: /build
 builder=$(in_root id -u builder):$(in_root id -g builder)
 jobs=${JOBS:-$(nproc)}
 options="parallel=$jobs${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}"
-echo "== dpkg-buildpackage -us -uc -b (DEB_BUILD_OPTIONS=$options)"
+echo "== dpkg-buildpackage -us -uc (DEB_BUILD_OPTIONS=$options)"
 built=0
 unshare --net chroot --userspec="$builder" "$root" env -i \
   PATH=/usr/bin:/bin HOME=/nonexistent LC_ALL=C.UTF-8 DEB_BUILD_OPTIONS="$options" \
-  DEB_BUILD_PROFILES="$profiles" sh -c "cd $src && dpkg-buildpackage -us -uc -b" \
+  DEB_BUILD_PROFILES="$profiles" sh -c "cd $src && dpkg-buildpackage -us -uc" \
   >"$work/build.log" 2>&1 || built=$?
 grep -E 'tests passed|tests failed out of' "$work/build.log" | sed 's/^/   /' || true
 if [ $built -ne 0 ]; then
@@ -105,11 +98,23 @@ if [ $built -ne 0 ]; then
   exit 1
 fi
 
-rm -f "$work"/*.deb "$work"/*.buildinfo "$work"/*.changes
-cp "$root"/build/*.deb "$root"/build/*.buildinfo "$root"/build/*.changes "$work"/
-echo "   built $(cd "$work" && echo ./*.deb | sed 's|\./||g') in $(elapsed)"
-# lintian warns when run as root; it needs nothing of root's.
-lint=(lintian --fail-on error "$work"/*.changes)
-! id nobody >/dev/null 2>&1 || lint=(runuser -u nobody -- "${lint[@]}")
-"${lint[@]}"
+rm -f "$work"/velmora[-_]*
+for f in "$root"/build/velmora[-_]*; do [ ! -f "$f" ] || cp "$f" "$work"/; done
+echo "   built $(cd "$work" && echo velmora_*.dsc velmora_*.deb) in $(elapsed)"
+changes=$(echo "$work"/velmora_*_"$(dpkg --print-architecture)".changes)
+"$top/scripts/lintian-check.sh" "$changes"
 echo "   lintian: no error"
+
+# The package's own test on the installed package, as a testbed would run it; the chroot's
+# build dependencies are still there, which the test needs none of.
+echo "== autopkgtest (debian/tests)"
+umount "$root/proc" "$root/sys" "$root/dev/shm"
+tested=0
+rm -rf "$work/autopkgtest"
+autopkgtest --output-dir "$work/autopkgtest" "$changes" -- chroot "$root" \
+  >"$work/autopkgtest.log" 2>&1 || tested=$?
+sed 's/^/   /' "$work/autopkgtest/summary" 2>/dev/null || true
+if [ $tested -ne 0 ]; then
+  echo "$0: autopkgtest failed with status $tested (log: $work/autopkgtest.log)" >&2
+  exit 1
+fi

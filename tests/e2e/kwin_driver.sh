@@ -43,12 +43,7 @@ session_start() {
     --no-lockscreen --no-kactivities >"$dir/kwin.log" 2>&1 &
   kwin_pid=$!
   SESSION_PIDS+=("$kwin_pid")
-  kwin_up() { test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || has_ended "$kwin_pid"; }
-  poll 200 kwin_up
-  if has_ended "$kwin_pid" || ! test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"; then
-    tail -20 "$dir/kwin.log"
-    skip "KWin did not start on this machine (its log is above)"
-  fi
+  await_compositor KWin "$kwin_pid" "$dir/kwin.log"
   kwin_on_bus() { dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
     org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1; }
   poll 100 kwin_on_bus || { echo "KWin took no name on its bus" >&2; exit 1; }

@@ -43,12 +43,7 @@ session_start() {
     --wayland-display="$WAYLAND_DISPLAY" >"$dir/mutter.log" 2>&1 &
   mutter_pid=$!
   SESSION_PIDS+=("$mutter_pid")
-  mutter_up() { test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || has_ended "$mutter_pid"; }
-  poll 200 mutter_up
-  if has_ended "$mutter_pid" || ! test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"; then
-    tail -20 "$dir/mutter.log"
-    skip "mutter did not start on this machine (its log is above)"
-  fi
+  await_compositor mutter "$mutter_pid" "$dir/mutter.log"
   has_ended "$wireplumber_pid" && { echo "WirePlumber ended: $(cat "$dir/wireplumber.log")" >&2; exit 1; }
   helper_start mutter_session /usr/bin/python3 "$E2E_DIR/mutter_session.py"
 }

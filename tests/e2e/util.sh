@@ -21,6 +21,18 @@ skip() {
   exit 77
 }
 
+# await_compositor NAME PID LOG: waits up to 20 s for the Wayland socket $WAYLAND_DISPLAY of the
+# compositor PID; skips with its log's end when it ended or never made the socket.
+await_compositor() {
+  local name=$1 pid=$2 log=$3
+  socket_or_ended() { test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || has_ended "$pid"; }
+  poll 200 socket_or_ended
+  if has_ended "$pid" || ! test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"; then
+    tail -20 "$log"
+    skip "$name did not start on this machine (its log is above)"
+  fi
+}
+
 is_running_job() { jobs -pr | grep -qx "$1"; }
 
 # stop_jobs PID...: stops those of PID... still running as this shell's jobs (a number that

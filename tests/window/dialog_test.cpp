@@ -1,4 +1,6 @@
-// Dialogs built from a template of the test's own: controls, units, keys, focus, the loop.
+// Dialogs built from a template of the test's own: controls, units, keys, focus, the loop,
+// what assistive technology reads.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -12,6 +14,7 @@
 #include <QTimer>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "tests/window/layer_test_support.h"
 
@@ -384,6 +387,91 @@ TEST_F(DialogTest, ItemTextsAndChecksCrossAsUtf8) {
     EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_UNCHECKED));
     EndDialog(d, 0);
   });
+}
+
+// A static text names the box after it (its accessible name and label relation); a column of
+// labels names the column of boxes after it in order.
+TEST_F(DialogTest, StaticTextsNameTheBoxesAfterThem) {
+  constexpr DWORD kNoPrefix = 0x0080;
+  struct Control {
+    WORD classOrdinal;  // 0x80 button, 0x81 edit, 0x82 static
+    std::u16string text;
+    DWORD style = 0;
+  };
+  const struct {
+    const char* what;
+    std::vector<Control> items;
+    std::vector<std::string> boxNames;  // of the edit boxes, in template order
+  } cases[] = {
+      {"one label, one box", {{0x82, u"Name"}, {0x81, u""}}, {"Name"}},
+      {"a column of labels, then their boxes",
+       {{0x82, u"Width"}, {0x82, u"Height"}, {0x81, u""}, {0x81, u""}},
+       {"Width", "Height"}},
+      {"label, box, label, box",
+       {{0x82, u"A"}, {0x81, u""}, {0x82, u"B"}, {0x81, u""}},
+       {"A", "B"}},
+      {"more labels than boxes: the nearest",
+       {{0x82, u"A"}, {0x82, u"B"}, {0x82, u"C"}, {0x81, u""}},
+       {"C"}},
+      {"more boxes than labels", {{0x82, u"A"}, {0x81, u""}, {0x81, u""}}, {"A", ""}},
+      {"a button between", {{0x82, u"A"}, {0x80, u"Go"}, {0x81, u""}}, {""}},
+      {"the label after the box", {{0x81, u""}, {0x82, u"A"}}, {""}},
+      {"a mnemonic", {{0x82, u"&Name"}, {0x81, u""}}, {"Name"}},
+      {"a doubled '&'", {{0x82, u"Fish && Chips"}, {0x81, u""}}, {"Fish & Chips"}},
+      {"no prefix", {{0x82, u"A&B", kNoPrefix}, {0x81, u""}}, {"A&B"}},
+  };
+  WORD templateId = 910;
+  for (const auto& c : cases) {
+    TemplateBytes bytes(WS_POPUP | WS_CAPTION, 200, 100, u"Names");
+    int id = 2000;
+    std::vector<int> boxIds;
+    for (const Control& item : c.items) {
+      if (item.classOrdinal == 0x81) boxIds.push_back(id);
+      bytes.Item(item.classOrdinal, item.text, item.classOrdinal == 0x82 ? -1 : id++,
+                 item.style | (item.classOrdinal == 0x82 ? 0 : WS_TABSTOP), 5,
+                 5 + 15 * static_cast<int>(boxIds.size()), 40, 12);
+    }
+    win32::testing::SetDialogTemplateForTesting(templateId, bytes.bytes());
+    RunWhenNextDialogIsUpForTesting([&](HWND d) {
+      std::vector<std::string> names;
+      for (int boxId : boxIds) {
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Item(d, boxId));
+        names.push_back(box->text(QAccessible::Name).toStdString());
+        const auto labels = box->relations(QAccessible::Label);
+        EXPECT_EQ(labels.size(), names.back().empty() ? 0u : 1u) << c.what;
+        // The label itself still reads as it shows.
+        if (!labels.empty()) {
+          EXPECT_EQ(labels[0].first->text(QAccessible::Name).toStdString(), names.back()) << c.what;
+        }
+      }
+      EXPECT_EQ(names, c.boxNames) << c.what;
+      EndDialog(d, 0);
+    });
+    DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId++), owner, ScriptedProc,
+                    0);
+  }
+}
+
+// A label's mnemonic takes the focus to the box it names, as on the platform.
+TEST_F(DialogTest, ALabelsMnemonicFocusesItsBox) {
+  win32::testing::SetDialogTemplateForTesting(
+      920, TemplateBytes(WS_POPUP | WS_CAPTION, 200, 100, u"Mnemonic")
+               .Item(0x80, u"OK", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 5, 60, 40, 14)
+               .Item(0x82, u"&Width", -1, 0, 5, 5, 30, 8)
+               .Item(0x82, u"&Height", -1, 0, 5, 25, 30, 8)
+               .Item(0x81, u"", kEdit1, WS_TABSTOP, 40, 5, 60, 12)
+               .Item(0x81, u"", kEdit2, WS_TABSTOP, 40, 25, 60, 12)
+               .bytes());
+  HWND focused = nullptr, wanted = nullptr;
+  RunWhenNextDialogIsUpForTesting([&](HWND d) {
+    SetFocus(GetDlgItem(d, IDOK));
+    QTest::keyClick(Item(d, IDOK), Qt::Key_H, Qt::AltModifier);
+    focused = GetFocus();
+    wanted = GetDlgItem(d, kEdit2);
+    EndDialog(d, 0);
+  });
+  DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(920), owner, ScriptedProc, 0);
+  EXPECT_EQ(focused, wanted);
 }
 
 LRESULT CountUser(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

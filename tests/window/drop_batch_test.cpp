@@ -1,5 +1,6 @@
 // One drop from the dialog to the last file: what is written, in which order, and that the
 // drop is released and busy cleared on every path.
+#include <QApplication>
 #include <QTest>
 #include <QWidget>
 #include <chrono>
@@ -123,6 +124,28 @@ TEST_F(DropBatchTest, EmptyDropStillShowsTheDialogOnce) {
   EXPECT_EQ(dialogs, 1);
   EXPECT_TRUE(IsDropFinishedForTesting(drop));
   EXPECT_EQ(main->busy, 0);
+}
+
+// Without a pointer: every key goes where the focus is, from where the dialog put it.
+TEST_F(DropBatchTest, TheKeyboardAloneGivesTheStretchedCopy) {
+  const fs::path photo = Image("photo.jpg", "1024x768");
+  std::string focusAtStart;
+  Drop({photo.string()}, [&](HWND d) {
+    focusAtStart = GetFocus() == GetDlgItem(d, kWidthBoxId) ? "Width" : "elsewhere";
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      ASSERT_NE(QApplication::focusWidget(), nullptr);
+      QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+    };
+    key(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "640");
+    key(Qt::Key_Tab);    // the Height box
+    key(Qt::Key_Tab);    // preserve ratio?
+    key(Qt::Key_Space);  // unticked
+    key(Qt::Key_Return);
+  });
+  EXPECT_EQ(focusAtStart, "Width");
+  EXPECT_EQ(SizeOf(dir / "photo_resized.jpg"), std::pair(640u, 800u));
+  EXPECT_TRUE(IsDropFinishedForTesting(drop));
 }
 
 TEST_F(DropBatchTest, PathTooLongForTheBufferIsPassedOverNotCut) {

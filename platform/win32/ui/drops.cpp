@@ -92,6 +92,9 @@ void DragAcceptFiles(HWND hwnd, BOOL accept) {
   Window* window = Lookup(hwnd);
   if (window == nullptr || window->widget == nullptr) return;
   window->widget->setAcceptDrops(accept != FALSE);
+  // A window that takes drops says so to assistive technology; nothing else would tell.
+  window->widget->setAccessibleDescription(accept ? QStringLiteral("Drop files on this window.")
+                                                  : QString());
 }
 
 UINT DragQueryFileA(HDROP drop, UINT index, LPSTR buffer, UINT bufferSize) {

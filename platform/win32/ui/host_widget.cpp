@@ -1,5 +1,6 @@
 #include "platform/win32/ui/host_widget.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -100,6 +101,14 @@ WPARAM VirtualKey(int key) {
   }
 }
 
+// A top-level window is a window to assistive technology (AT-SPI's frame), named by its
+// title; Qt takes a plain widget for a client area.
+QAccessibleInterface* TopLevelAccessible(const QString&, QObject* object) {
+  auto* host = dynamic_cast<HostWidget*>(object);
+  if (host == nullptr || !host->isWindow()) return nullptr;
+  return new QAccessibleWidget(host, QAccessible::Window);
+}
+
 }  // namespace
 
 bool ShapesWindows() {
@@ -107,6 +116,10 @@ bool ShapesWindows() {
 }
 
 HostWidget::HostWidget(HWND hwnd) : hwnd_(hwnd) {
+  [[maybe_unused]] static const bool accessible = [] {
+    QAccessible::installFactory(TopLevelAccessible);
+    return true;
+  }();
   // The window procedure paints every pixel it wants; Qt must not fill in behind it.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <vector>
 
 #include "platform/win32/ui/dialogs/dialog_caption.h"
 #include "platform/win32/ui/dialogs/dialog_frame.h"
@@ -18,6 +20,8 @@ namespace {
 constexpr WORD kButtonClass = 0x0080;
 constexpr WORD kEditClass = 0x0081;
 constexpr WORD kStaticClass = 0x0082;
+constexpr WORD kListBoxClass = 0x0083;
+constexpr WORD kComboBoxClass = 0x0085;
 constexpr DWORD kButtonTypeMask = 0x000F;
 constexpr DWORD kBsCheckBox = 0x0002;
 constexpr DWORD kEsPassword = 0x0020;
@@ -49,6 +53,14 @@ QString WithoutPrefix(const QString& text) {
     out += text[i];
   }
   return out;
+}
+
+// What a QLabel is given for a static's text. A label that names a box (its buddy) reads '&'
+// as Qt does, which is the platform's syntax: the mnemonic then focuses the box, as the
+// platform's does. One that names nothing shows no mnemonic.
+QString LabelText(const QString& text, DWORD style, bool namesABox) {
+  if (style & kSsNoPrefix) return namesABox ? QString(text).replace('&', "&&") : text;
+  return namesABox ? text : WithoutPrefix(text);
 }
 
 WORD ClassOrdinal(const NameOrOrdinal& windowClass) {
@@ -90,7 +102,7 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(text);
       } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText((window->style & kSsNoPrefix) ? text : WithoutPrefix(text));
+        label->setText(LabelText(text, window->style, label->buddy() != nullptr));
       }
       return TRUE;
     }
@@ -131,7 +143,7 @@ QWidget* MakeControl(const DialogItemTemplate& item, WORD classOrdinal, QWidget*
       return edit;
     }
     case kStaticClass: {
-      auto* label = new QLabel((item.style & kSsNoPrefix) ? text : WithoutPrefix(text), parent);
+      auto* label = new QLabel(LabelText(text, item.style, false), parent);
       const DWORD type = item.style & kSsTypeMask;
       label->setAlignment((type == kSsCenter  ? Qt::AlignHCenter
                            : type == kSsRight ? Qt::AlignRight
@@ -158,6 +170,47 @@ void ConnectNotifications(QWidget* control, HWND dialog, HWND hwnd, int id, DWOR
   } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
     QObject::connect(edit, &QLineEdit::textChanged, edit,
                      [dialog, hwnd, id] { SendCommand(dialog, id, kEnChange, hwnd); });
+  }
+}
+
+// Boxes that show no text of their own to name them; the platform's accessibility names them
+// by a static text before them in the template. (No list or combo box is built here yet.)
+bool NamedByALabel(WORD classOrdinal) {
+  return classOrdinal == kEditClass || classOrdinal == kListBoxClass ||
+         classOrdinal == kComboBoxClass;
+}
+
+struct BuiltControl {
+  WORD classOrdinal;
+  QWidget* widget;
+  const DialogItemTemplate* item;
+};
+
+// Makes each static that names a box that box's buddy: Qt's accessibility takes the box's
+// name from it and reports the label relation (AT-SPI's labelled-by). The platform names a box
+// by the nearest static before it; a column of labels before a column of boxes (Width, Height,
+// then both boxes) would then name the first box after the second label and the second box
+// not at all. So a run of statics names the run of boxes right after it in order, its last
+// labels the first boxes, which for one label and one box is the platform's pairing.
+void NameBoxesByTheirLabels(const std::vector<BuiltControl>& controls) {
+  std::size_t start = 0;
+  while (start < controls.size()) {
+    std::size_t labelsEnd = start;
+    while (labelsEnd < controls.size() && controls[labelsEnd].classOrdinal == kStaticClass) {
+      ++labelsEnd;
+    }
+    std::size_t boxesEnd = labelsEnd;
+    while (boxesEnd < controls.size() && NamedByALabel(controls[boxesEnd].classOrdinal)) {
+      ++boxesEnd;
+    }
+    const std::size_t pairs = std::min(labelsEnd - start, boxesEnd - labelsEnd);
+    for (std::size_t k = 0; k < pairs; ++k) {
+      const BuiltControl& label = controls[labelsEnd - pairs + k];
+      auto* qlabel = static_cast<QLabel*>(label.widget);
+      qlabel->setBuddy(controls[labelsEnd + k].widget);
+      qlabel->setText(LabelText(ItemText(label.item->title), label.item->style, true));
+    }
+    start = std::max(boxesEnd, start + 1);
   }
 }
 
@@ -215,8 +268,10 @@ HWND BuildDialog(const DialogTemplate& dialog, DLGPROC proc, HWND* firstTabStop)
   if (ownCaption) new DialogCaption(d);
 
   QWidget* previousTabStop = nullptr;
+  std::vector<BuiltControl> built;
   for (const DialogItemTemplate& item : dialog.items) {
-    QWidget* control = MakeControl(item, ClassOrdinal(item.windowClass), d);
+    const WORD classOrdinal = ClassOrdinal(item.windowClass);
+    QWidget* control = MakeControl(item, classOrdinal, d);
     if (control == nullptr) {
       DestroyWindow(hwnd);
       return nullptr;
@@ -248,7 +303,9 @@ HWND BuildDialog(const DialogTemplate& dialog, DLGPROC proc, HWND* firstTabStop)
       button->setDefault(true);
     }
     ConnectNotifications(control, hwnd, c->handle, item.id, item.style);
+    built.push_back({classOrdinal, control, &item});
   }
+  NameBoxesByTheirLabels(built);
   return hwnd;
 }
 

@@ -92,4 +92,22 @@ inline Status Save(GpBitmap* bitmap, const std::string& path, const std::u16stri
   return GdipSaveImageToFile(bitmap, Wide(path).c_str(), &clsid, nullptr);
 }
 
+// Loads `source`, draws it whole into a new width x height bitmap and saves that as `copy`: what
+// a drop does with one file. The first failure.
+inline Status DrawAndSave(const std::string& source, const std::string& copy,
+                          const std::u16string& mime, INT width, INT height) {
+  GpImage* image = nullptr;
+  Status status = GdipLoadImageFromFile(Wide(source).c_str(), &image);
+  if (status != Ok) return status;
+  GpBitmap* target = MakeBitmap(width, height);
+  GpGraphics* graphics = nullptr;
+  status = GdipGetImageGraphicsContext(target, &graphics);
+  if (status == Ok) status = GdipDrawImageRectI(graphics, image, 0, 0, width, height);
+  if (status == Ok) status = Save(target, copy, mime);
+  GdipDeleteGraphics(graphics);
+  GdipDisposeImage(target);
+  GdipDisposeImage(image);
+  return status;
+}
+
 }  // namespace gdiplus_test

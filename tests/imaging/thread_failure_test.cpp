@@ -62,18 +62,7 @@ void Wake(void*) {
 
 // Loads `source`, draws it at the copy's size and saves it as `copy`; the first failure.
 Status DrawAndSave(const std::string& source, const std::string& copy, const std::u16string& mime) {
-  GpImage* image = nullptr;
-  Status status = GdipLoadImageFromFile(Wide(source).c_str(), &image);
-  if (status != Ok) return status;
-  GpBitmap* target = MakeBitmap(kCopyWidth, kCopyHeight);
-  GpGraphics* graphics = nullptr;
-  status = GdipGetImageGraphicsContext(target, &graphics);
-  if (status == Ok) status = GdipDrawImageRectI(graphics, image, 0, 0, kCopyWidth, kCopyHeight);
-  if (status == Ok) status = Save(target, copy, mime);
-  GdipDeleteGraphics(graphics);
-  GdipDisposeImage(target);
-  GdipDisposeImage(image);
-  return status;
+  return gdiplus_test::DrawAndSave(source, copy, mime, kCopyWidth, kCopyHeight);
 }
 
 class ThreadFailure : public StartedLibrary {

@@ -39,6 +39,20 @@ inline constexpr std::uint32_t kMaxIccProfileBytes = 8u << 20;
 // past a few hundred kilobytes; a block larger than this is left behind, as a damaged one is.
 inline constexpr std::uint32_t kMaxMetadataBlockBytes = 1u << 20;
 
+// ---- the decoder worker ----------------------------------------------------------------
+
+// A worker's address space: above what the limits here let one source take (a 500 MP
+// interlaced PNG held whole as RGBA is 2 GB, a 500 MP target 1.5 GB, beside them the codecs'
+// own state and every thread's stack) and well below a desktop's memory, so that a file that
+// gets past them costs its own worker, not the machine.
+inline constexpr std::uint64_t kWorkerAddressSpaceBytes = 8ull << 30;
+// Processor time one worker may take, all its threads together: a 500 MP photo decodes in
+// under a minute of one core; a file that keeps a decoder busy ten times as long is a trap.
+inline constexpr unsigned kWorkerCpuSeconds = 600;
+// A worker that hands over nothing this long (no answer, and no sign that it is still at work:
+// it says so every second while its processor time grows) is ended and its file passed over.
+inline constexpr unsigned kWorkerSilenceSeconds = 20;
+
 // ---- per codec ----------------------------------------------------------------------------
 
 // PNG metadata (text, ICC profiles, EXIF) is held in memory while the header is read. Real

@@ -1,6 +1,6 @@
 // A source that is not in the page cache, as on a card just put in, is read ahead of its
-// decoder (file/read_ahead.h): its copy is the copy of the same file cached, also when the
-// read-ahead cannot have its thread.
+// decoder (file/read_ahead.h): its drawing is the drawing of the same file cached, also when
+// the read-ahead cannot have its thread. The decoder runs here, as in a worker.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -71,17 +71,17 @@ class ColdSource : public StartedLibrary {
     gdiplus::read_ahead_testing::SetDeviceReadAhead(-1);
     StartedLibrary::TearDown();
   }
-  // Loads `source`, draws it at the copy's size and saves it as `copy`.
-  static Status DrawAndSave(const std::string& source, const std::string& copy,
-                            const std::u16string& mime) {
-    return gdiplus_test::DrawAndSave(source, copy, mime, kCopyWidth, kCopyHeight);
+  // `source` drawn at the copy's size.
+  static gdiplus::RgbImage Drawn(const std::string& source) {
+    gdiplus::RgbImage drawn;
+    EXPECT_EQ(DrawInProcess(source, kCopyWidth, kCopyHeight, drawn), Ok);
+    return drawn;
   }
-  // Thread starts refused while `source` is copied to `copy`.
-  unsigned RefusedStartsOfACopy(const std::string& source, const std::string& copy,
-                                const std::u16string& mime) const {
+  // Thread starts refused while `source` is drawn into `drawn`.
+  static unsigned RefusedStartsOfADrawing(const std::string& source, gdiplus::RgbImage& drawn) {
     threads::testing::RefuseStarts(true);
     const unsigned before = threads::testing::FailedStarts();
-    EXPECT_EQ(DrawAndSave(source, copy, mime), Ok);
+    drawn = Drawn(source);
     const unsigned refused = threads::testing::FailedStarts() - before;
     threads::testing::RefuseStarts(false);
     return refused;
@@ -96,18 +96,18 @@ TEST_F(ColdSource, ACopyOfAColdSourceIsTheCopyOfItCached) {
     SCOPED_TRACE(format.ext);
     const std::string source = folder / (std::string("source.") + format.ext);
     ASSERT_EQ(Save(picture, source, format.mime), Ok);
-    const auto copy = [&](const char* name) { return folder / (name + std::string(format.ext)); };
-    ASSERT_EQ(DrawAndSave(source, copy("cached."), format.mime), Ok);
-    const unsigned refusedCached = RefusedStartsOfACopy(source, copy("unused."), format.mime);
+    const gdiplus::RgbImage cached = Drawn(source);
+    gdiplus::RgbImage unused;
+    const unsigned refusedCached = RefusedStartsOfADrawing(source, unused);
     if (!Evict(source)) GTEST_SKIP() << "the file system keeps its files in the cache";
-    ASSERT_EQ(DrawAndSave(source, copy("cold."), format.mime), Ok);
+    const gdiplus::RgbImage cold = Drawn(source);
     ASSERT_TRUE(Evict(source));
     // A cold source asks for the read-ahead's thread besides those of a cached one.
-    EXPECT_GT(RefusedStartsOfACopy(source, copy("refused."), format.mime), refusedCached);
-    const std::vector<std::uint8_t> cached = ReadBytes(copy("cached."));
-    EXPECT_FALSE(cached.empty());
-    EXPECT_TRUE(ReadBytes(copy("cold.")) == cached);
-    EXPECT_TRUE(ReadBytes(copy("refused.")) == cached);
+    gdiplus::RgbImage refused;
+    EXPECT_GT(RefusedStartsOfADrawing(source, refused), refusedCached);
+    EXPECT_FALSE(cached.pixels.empty());
+    EXPECT_TRUE(cold.pixels == cached.pixels);
+    EXPECT_TRUE(refused.pixels == cached.pixels);
   }
   GdipDisposeImage(picture);
 }

@@ -2,6 +2,7 @@
 // list, bitmaps, drawing and the statuses of refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -9,8 +10,9 @@
 #include <set>
 
 #include "platform/gdiplus/decode/decoder.h"
+#include "platform/gdiplus/draw/drawing.h"
 #include "platform/gdiplus/limits.h"
-#include "platform/gdiplus/objects/loaded_image.h"
+#include "tests/imaging/decode_fixtures.h"
 #include "tests/imaging/gdiplus_test_support.h"
 
 namespace {
@@ -322,16 +324,38 @@ RgbImage HalvesAcross() {
   return image;
 }
 
-GpImage* FakeImage(int orientation, Status result, FakeDecoder::Request* request = nullptr) {
-  gdiplus::ImageInfo info;
-  info.width = 40;
-  info.height = 20;
-  info.dpiX = 300;
-  info.dpiY = 150;
-  info.orientation = orientation;
-  return new gdiplus::LoadedImage(
-      std::make_unique<FakeDecoder>(info, HalvesAcross(), result, request),
-      gdiplus::kNewFilePermissions);
+// The same picture as a file, loaded through the flat API (and so read by a worker), at 300 x
+// 150 dpi and tagged with `orientation`.
+GpImage* HalvesImage(const ScratchFolder& folder, std::uint16_t orientation) {
+  decode_test::TiffPage page;
+  page.width = 40;
+  page.height = 20;
+  page.orientation = orientation;
+  page.resolution = decode_test::TiffResolution{300, 150, 2};
+  page.samples = HalvesAcross().pixels;
+  const std::string path = folder / ("halves" + std::to_string(orientation) + ".tif");
+  decode_test::WriteTiff(path, {page});
+  GpImage* image = nullptr;
+  EXPECT_EQ(GdipLoadImageFromFile(Wide(path).c_str(), &image), Ok);
+  return image;
+}
+
+// A PNG cut off at the start of its pixels: its header reads, and it does not draw.
+GpImage* UndecodableImage(const ScratchFolder& folder) {
+  decode_test::PngSpec spec;
+  spec.width = 64;
+  spec.height = 64;
+  spec.samples.assign(64 * 64 * 3, 0x80);
+  decode_test::Bytes png = decode_test::MakePng(spec);
+  const std::string idat = "IDAT";
+  const auto at = std::search(png.begin(), png.end(), idat.begin(), idat.end());
+  EXPECT_NE(at, png.end());
+  png.erase(at + 4 + 8, png.end());  // the chunk's header and a few bytes of its stream
+  const std::string path = folder / "undecodable.png";
+  WriteBytes(path, std::string(png.begin(), png.end()));
+  GpImage* image = nullptr;
+  EXPECT_EQ(GdipLoadImageFromFile(Wide(path).c_str(), &image), Ok);
+  return image;
 }
 
 const std::uint8_t* PixelAt(GpBitmap* bitmap, std::uint32_t x, std::uint32_t y) {
@@ -343,12 +367,12 @@ bool Is(const std::uint8_t* p, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 using Drawing = StartedLibrary;
 
-// Orientation 6 (a quarter turn clockwise): the upright image is 20 x 40, red on top, its
-// horizontal resolution is the stored vertical one, and the decoder is asked for twice the
-// drawn size along the axes it stores.
+// Orientation 6 (a quarter turn clockwise): the upright image is 20 x 40, red on top, and its
+// horizontal resolution is the stored vertical one.
 TEST_F(Drawing, ALoadedImageIsMeasuredAndDrawnUpright) {
-  FakeDecoder::Request request;
-  GpImage* image = FakeImage(6, Ok, &request);
+  ScratchFolder folder;
+  GpImage* image = HalvesImage(folder, 6);
+  ASSERT_NE(image, nullptr);
   UINT width = 0, height = 0;
   REAL x = 0, y = 0;
   GdipGetImageWidth(image, &width);
@@ -364,13 +388,30 @@ TEST_F(Drawing, ALoadedImageIsMeasuredAndDrawnUpright) {
   GpGraphics* graphics = nullptr;
   ASSERT_EQ(GdipGetImageGraphicsContext(bitmap, &graphics), Ok);
   ASSERT_EQ(GdipDrawImageRectI(graphics, image, 0, 0, 10, 20), Ok);
-  EXPECT_EQ(request.minWidth, 40u);   // stored width = upright height 20, twice
-  EXPECT_EQ(request.minHeight, 20u);  // stored height = upright width 10, twice
   EXPECT_TRUE(Is(PixelAt(bitmap, 5, 2), 255, 0, 0));
   EXPECT_TRUE(Is(PixelAt(bitmap, 5, 17), 0, 0, 255));
   GdipDeleteGraphics(graphics);
   GdipDisposeImage(bitmap);
   GdipDisposeImage(image);
+}
+
+// The decoder of a turned source is asked for twice the drawn size along the axes it stores.
+TEST(DrawingRequest, ATurnedSourceIsDecodedAtTwiceTheDrawnSizeAlongItsStoredAxes) {
+  FakeDecoder::Request request;
+  gdiplus::ImageInfo info;
+  info.width = 40;
+  info.height = 20;
+  info.orientation = 6;
+  FakeDecoder decoder(info, HalvesAcross(), Ok, &request);
+  RgbImage target;
+  target.width = 10;
+  target.height = 20;
+  target.pixels.assign(target.stride() * target.height, 0xFF);
+  ASSERT_EQ(gdiplus::DrawStreamed(decoder, target, 0, 0, 10, 20), Ok);
+  EXPECT_EQ(request.minWidth, 40u);    // stored width = upright height 20, twice
+  EXPECT_EQ(request.minHeight, 20u);   // stored height = upright width 10, twice
+  EXPECT_EQ(target.row(2)[15], 255);   // red on top
+  EXPECT_EQ(target.row(17)[17], 255);  // blue below
 }
 
 TEST_F(Drawing, EveryInterpolationModeIsAcceptedAndNothingElse) {
@@ -389,7 +430,8 @@ TEST_F(Drawing, EveryInterpolationModeIsAcceptedAndNothingElse) {
 }
 
 TEST_F(Drawing, OnlyABitmapCanBeDrawnOn) {
-  GpImage* image = FakeImage(1, Ok);
+  ScratchFolder folder;
+  GpImage* image = HalvesImage(folder, 1);
   GpGraphics* graphics = nullptr;
   EXPECT_EQ(GdipGetImageGraphicsContext(image, &graphics), NotImplemented);
   EXPECT_EQ(graphics, nullptr);
@@ -451,7 +493,8 @@ TEST_F(Drawing, ABitmapWhoseDrawingFailedIsNotSaved) {
   ScratchFolder folder;
   const std::string path = folder / "photo_resized.png";
   WriteBytes(path, "an earlier output");
-  GpImage* image = FakeImage(1, GenericError);
+  ScratchFolder sources;
+  GpImage* image = UndecodableImage(sources);
   GpBitmap* bitmap = MakeBitmap(8, 4);
   GpGraphics* graphics = nullptr;
   ASSERT_EQ(GdipGetImageGraphicsContext(bitmap, &graphics), Ok);
@@ -468,7 +511,8 @@ TEST_F(Drawing, ABitmapWhoseDrawingFailedIsNotSaved) {
 
 TEST_F(Drawing, ALoadedImageIsNotSavedAndAnUnknownEncoderIsRefused) {
   ScratchFolder folder;
-  GpImage* image = FakeImage(1, Ok);
+  ScratchFolder sources;
+  GpImage* image = HalvesImage(sources, 1);
   const CLSID png = EncoderFor(u"image/png");
   EXPECT_EQ(GdipSaveImageToFile(image, Wide(folder / "a.png").c_str(), &png, nullptr),
             NotImplemented);

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdiplus/decode/decoder.h"
+#include "platform/gdiplus/draw/drawing.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/guarded_call.h"
 #include "platform/gdiplus/objects/bitmap.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/status_print.h"
@@ -108,6 +111,20 @@ inline Status DrawAndSave(const std::string& source, const std::string& copy,
   GdipDisposeImage(target);
   GdipDisposeImage(image);
   return status;
+}
+
+// The same drawing in this process, by the decoder and the drawing a worker would run: for the
+// tests of what happens inside them (thread starts refused, exceptions, reading ahead), which
+// cannot reach into a worker.
+inline Status DrawInProcess(const std::string& source, std::uint32_t width, std::uint32_t height,
+                            gdiplus::RgbImage& drawn) {
+  std::unique_ptr<gdiplus::Decoder> decoder;
+  if (const Status status = gdiplus::OpenDecoder(source, decoder); status != Ok) return status;
+  drawn.width = width;
+  drawn.height = height;
+  drawn.pixels.assign(drawn.stride() * height, 0xFF);
+  return gdiplus::GuardedCall(
+      [&] { return gdiplus::DrawStreamed(*decoder, drawn, 0, 0, width, height); });
 }
 
 }  // namespace gdiplus_test

@@ -129,9 +129,21 @@ TEST_F(ThreadFailure, WithEveryStartRefusedEveryCopyIsTheThreadedOne) {
   const unsigned failedBefore = threads::testing::FailedStarts();
   threads::testing::RefuseStarts(true);
   ASSERT_TRUE(CopyAll("inline."));
-  // At least the worker of every drawing and every save, and each decoder.
+  // At least the caller's worker of every drawing and every save.
   EXPECT_GE(threads::testing::FailedStarts() - failedBefore, 2 * std::size(kFormats));
   ExpectSameCopies("threaded.", "inline.");
+  // Inside the drawing, as a worker runs it: the decoder's thread or the shares.
+  for (const Format& format : kFormats) {
+    threads::testing::RefuseStarts(false);
+    gdiplus::RgbImage threaded;
+    ASSERT_EQ(DrawInProcess(Source(format), kCopyWidth, kCopyHeight, threaded), Ok);
+    threads::testing::RefuseStarts(true);
+    const unsigned before = threads::testing::FailedStarts();
+    gdiplus::RgbImage inlined;
+    ASSERT_EQ(DrawInProcess(Source(format), kCopyWidth, kCopyHeight, inlined), Ok);
+    EXPECT_GE(threads::testing::FailedStarts() - before, 1u) << format.ext;
+    EXPECT_TRUE(threaded.pixels == inlined.pixels) << format.ext;
+  }
 }
 
 // A process limit of one, as a container's pids limit or a crowded session gives: no thread
@@ -231,38 +243,38 @@ void ThrowAt(int call) {
   throwAtCall = call;
 }
 
+// Inside a drawing (as a worker runs it: its decoder's thread, each share) an exception is the
+// drawing's failure; inside a save (the caller's worker, each PNG stretch) it leaves no copy.
 TEST_F(ThreadFailure, AnExceptionInsideADrawingOrASaveLeavesNoCopy) {
   threads::testing::SetWorkHook(&ThrowingHook);
   // PNG: a decoder thread; BMP: shares. Both saved as PNG, in stretches.
   for (const Format& source : {kFormats[4], kFormats[0]}) {
+    gdiplus::RgbImage pixels;
+    ThrowAt(0);
+    ASSERT_EQ(DrawInProcess(Source(source), kCopyWidth, kCopyHeight, pixels), Ok);
+    const int drawCalls = hookCalls;
+    EXPECT_GE(drawCalls, 1) << source.ext;
+
     GpImage* image = nullptr;
     ASSERT_EQ(GdipLoadImageFromFile(Wide(Source(source)).c_str(), &image), Ok);
     GpBitmap* drawn = MakeBitmap(kCopyWidth, kCopyHeight);
     GpGraphics* graphics = nullptr;
     ASSERT_EQ(GdipGetImageGraphicsContext(drawn, &graphics), Ok);
-    ThrowAt(0);
     ASSERT_EQ(GdipDrawImageRectI(graphics, image, 0, 0, kCopyWidth, kCopyHeight), Ok);
-    const int drawCalls = hookCalls;
+    ThrowAt(0);
     ASSERT_EQ(Save(drawn, folder / "copy.png", u"image/png"), Ok);
-    const int saveCalls = hookCalls - drawCalls;
+    const int saveCalls = hookCalls;
     std::remove((folder / "copy.png").c_str());
-    EXPECT_GE(drawCalls, 2) << source.ext;  // the worker and what it started
-    EXPECT_GE(saveCalls, 2) << source.ext;
+    EXPECT_GE(saveCalls, 2) << source.ext;  // the caller's worker and what it started
     const std::vector<std::string> names = folder.Names();
 
     for (const Thrown kind : kThrown) {
       thrown = kind;
       for (int call = 1; call <= drawCalls; ++call) {
-        GpBitmap* target = MakeBitmap(kCopyWidth, kCopyHeight);
-        GpGraphics* failing = nullptr;
-        ASSERT_EQ(GdipGetImageGraphicsContext(target, &failing), Ok);
         ThrowAt(call);
-        EXPECT_NE(GdipDrawImageRectI(failing, image, 0, 0, kCopyWidth, kCopyHeight), Ok)
+        gdiplus::RgbImage failed;
+        EXPECT_NE(DrawInProcess(Source(source), kCopyWidth, kCopyHeight, failed), Ok)
             << source.ext << " drawing, call " << call;
-        ThrowAt(0);
-        EXPECT_EQ(Save(target, folder / "copy.png", u"image/png"), WrongState);
-        GdipDeleteGraphics(failing);
-        GdipDisposeImage(target);
       }
       for (int call = 1; call <= saveCalls; ++call) {
         ThrowAt(call);
@@ -271,6 +283,7 @@ TEST_F(ThreadFailure, AnExceptionInsideADrawingOrASaveLeavesNoCopy) {
       }
       EXPECT_EQ(folder.Names(), names) << source.ext;
     }
+    ThrowAt(0);
     GdipDeleteGraphics(graphics);
     GdipDisposeImage(drawn);
     GdipDisposeImage(image);

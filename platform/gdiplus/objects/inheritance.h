@@ -1,15 +1,15 @@
 // What a copy takes from its source besides the pixels: what the numbers mean (the source's
-// colour profile), the photo's own record (its EXIF, XMP and IPTC blocks, filtered when the
-// copy is written) and who may read it (the source file's permission bits). A loaded image
-// records them; a drawing of an image over the whole of a bitmap hands them to the bitmap,
-// whose pixels then hold the image's numbers, and saving the bitmap applies them.
+// colour profile), the photo's own record (its EXIF, XMP and IPTC blocks, filtered by the
+// source's worker when the copy is written) and who may read it (the source file's permission
+// bits). A loaded image records them; a drawing of an image over the whole of a bitmap hands
+// them to the bitmap, whose pixels then hold the image's numbers, and saving the bitmap
+// applies them.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "platform/gdiplus/colour/colour_profile.h"
-#include "platform/gdiplus/decode/source_metadata.h"
+#include "platform/gdiplus/remote/decoder_session.h"
 
 namespace gdiplus {
 
@@ -17,9 +17,10 @@ namespace gdiplus {
 inline constexpr std::uint32_t kNewFilePermissions = 0666;
 
 struct Inheritance {
-  std::shared_ptr<const colour::ColourProfile> profile;  // null: the numbers are sRGB
-  std::shared_ptr<const SourceMetadata> record;          // null: the source had none
-  std::uint32_t permissions = kNewFilePermissions;       // read and write bits only
+  // The source's worker, which holds its profile and its record; null: the numbers are sRGB
+  // and there is no record. It lives as long as a bitmap may still be saved with them.
+  std::shared_ptr<const remote::DecoderSession> source;
+  std::uint32_t permissions = kNewFilePermissions;  // read and write bits only
 };
 
 class ImageObject;

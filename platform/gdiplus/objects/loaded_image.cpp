@@ -3,48 +3,40 @@
 #include <string>
 #include <utility>
 
-#include "platform/gdiplus/draw/drawing.h"
 #include "platform/gdiplus/file/path.h"
+#include "platform/gdiplus/file/source_file.h"
 #include "platform/gdiplus/objects/library.h"
+#include "platform/gdiplus/orientation.h"
 
 namespace gdiplus {
 
-LoadedImage::LoadedImage(std::unique_ptr<Decoder> decoder, std::uint32_t permissions)
-    : decoder_(std::move(decoder)) {
-  // Checked now, once: a profile that cannot be used is no profile.
-  EmbeddedProfile profile = decoder_->info().profile;
-  handedOn_.profile = colour::ColourProfile::FromIcc(std::move(profile.icc), profile.greyPixels);
+LoadedImage::LoadedImage(std::shared_ptr<const remote::DecoderSession> source,
+                         std::uint32_t permissions)
+    : source_(std::move(source)) {
+  handedOn_.source = source_;
   handedOn_.permissions = permissions & kNewFilePermissions;
-  TakeRecord();
 }
 
-// The record as the decoder knows it: from the header, and for a PNG also what followed the
-// pixels once a drawing has read them.
-void LoadedImage::TakeRecord() {
-  const SourceMetadata& record = decoder_->info().metadata;
-  const SourceMetadata* held = handedOn_.record.get();
-  const bool changed =
-      held == nullptr
-          ? !record.exif.empty() || !record.xmp.empty() || !record.iptc.empty()
-          : held->exif.size() != record.exif.size() || held->xmp.size() != record.xmp.size();
-  if (changed) handedOn_.record = std::make_shared<const SourceMetadata>(record);
+std::uint32_t LoadedImage::Width() const {
+  const remote::SourceHeader& h = source_->header();
+  return OrientedWidth(h.width, h.height, h.orientation);
 }
 
-std::uint32_t LoadedImage::Width() const { return UprightSize(decoder_->info()).width; }
-std::uint32_t LoadedImage::Height() const { return UprightSize(decoder_->info()).height; }
+std::uint32_t LoadedImage::Height() const {
+  const remote::SourceHeader& h = source_->header();
+  return OrientedHeight(h.width, h.height, h.orientation);
+}
 
 // Stored per stored axis: a quarter turn swaps them with the width and height.
 Resolution LoadedImage::Dpi() const {
-  const ImageInfo& info = decoder_->info();
-  if (OrientationSwapsAxes(info.orientation)) return Resolution{info.dpiY, info.dpiX};
-  return Resolution{info.dpiX, info.dpiY};
+  const remote::SourceHeader& h = source_->header();
+  if (OrientationSwapsAxes(h.orientation)) return Resolution{h.dpi.y, h.dpi.x};
+  return h.dpi;
 }
 
 Status LoadedImage::DrawInto(RgbImage& target, std::int64_t left, std::int64_t top,
                              std::uint32_t width, std::uint32_t height) {
-  const Status status = DrawStreamed(*decoder_, target, left, top, width, height);
-  TakeRecord();
-  return status;
+  return source_->Draw(target, left, top, width, height);
 }
 
 }  // namespace gdiplus
@@ -54,12 +46,14 @@ Status GdipLoadImageFromFile(const WCHAR* filename, GpImage** image) {
   return Guarded([&] {
     std::string path;
     if (image == nullptr || !NarrowPath(filename, path)) return InvalidParameter;
-    std::unique_ptr<Decoder> decoder;
-    std::uint32_t permissions = 0;
-    if (const Status status = OpenDecoder(path, decoder, permissions); status != Ok) {
+    // The program opens the file, read-only; its worker reads it.
+    SourceFile file;
+    if (const Status status = SourceFile::Open(path, file); status != Ok) return status;
+    std::shared_ptr<remote::DecoderSession> source;
+    if (const Status status = remote::DecoderSession::Open(file.fd(), source); status != Ok) {
       return status;
     }
-    *image = new LoadedImage(std::move(decoder), permissions);
+    *image = new LoadedImage(std::move(source), file.permissions());
     return Ok;
   });
 }

@@ -1,18 +1,19 @@
-// An image loaded from a file: the header has been read and checked, the pixels are decoded
-// each time the image is drawn, at the size the drawing needs.
+// An image loaded from a file: its worker has read and checked the header; the pixels are
+// decoded there each time the image is drawn, at the size the drawing needs, and only the
+// drawn pixels come back.
 #pragma once
 
 #include <memory>
 
-#include "platform/gdiplus/decode/decoder.h"
 #include "platform/gdiplus/objects/image_object.h"
+#include "platform/gdiplus/remote/decoder_session.h"
 
 namespace gdiplus {
 
 class LoadedImage final : public GpImage, public ImageObject {
  public:
   // `permissions`: the source file's mode bits, of which a copy keeps the read and write ones.
-  LoadedImage(std::unique_ptr<Decoder> decoder, std::uint32_t permissions);
+  LoadedImage(std::shared_ptr<const remote::DecoderSession> source, std::uint32_t permissions);
 
   std::uint32_t Width() const override;
   std::uint32_t Height() const override;
@@ -22,9 +23,7 @@ class LoadedImage final : public GpImage, public ImageObject {
                   std::uint32_t height) override;
 
  private:
-  void TakeRecord();
-
-  std::unique_ptr<Decoder> decoder_;
+  std::shared_ptr<const remote::DecoderSession> source_;
   Inheritance handedOn_;
 };
 

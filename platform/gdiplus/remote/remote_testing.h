@@ -1,0 +1,18 @@
+// What tests may change about the program's side of the decoder workers.
+#pragma once
+
+#include <string>
+
+namespace gdiplus::remote::testing {
+
+// The worker executable to start from now on (a test's own, with a hostile decoder); empty
+// for the usual search. A spawner already running goes on until StopSpawner.
+void UseWorkerExecutable(const std::string& path);
+
+// Ends the spawner, so that the next load starts one anew (with the executable above).
+void StopSpawner();
+
+// The process id of the worker that read the last source opened, as it reported it; 0 before.
+int LastWorkerPid();
+
+}  // namespace gdiplus::remote::testing

@@ -1,0 +1,79 @@
+#include "platform/gdiplus/worker/reply_channel.h"
+
+#include <time.h>
+
+#include <chrono>
+
+namespace gdiplus::worker {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kBeat = 1s;
+// Less than this in a second is the beating thread's own time, not work.
+constexpr auto kWorkingCpu = 10ms;
+
+std::chrono::nanoseconds ProcessCpuTime() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+}  // namespace
+
+ReplyChannel::ReplyChannel(int socket) : socket_(socket) {
+  // Without the thread a request still gets its answer; only one that takes longer than the
+  // program waits is then ended.
+  beating_.Start([this] { return Beat(); });
+}
+
+ReplyChannel::~ReplyChannel() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  beating_.Join();
+}
+
+bool ReplyChannel::Send(channel::MessageType type, std::int32_t status,
+                        std::initializer_list<std::span<const std::uint8_t>> parts) {
+  std::uint64_t length = 0;
+  for (const auto& part : parts) length += part.size();
+  const std::lock_guard lock(mutex_);
+  const channel::FrameHeader header{static_cast<std::uint32_t>(type), status, length};
+  if (!channel::WriteAll(socket_, channel::BytesOf(header))) return false;
+  for (const auto& part : parts) {
+    if (!channel::WriteAll(socket_, part)) return false;
+  }
+  return true;
+}
+
+void ReplyChannel::BeginWork() {
+  const std::lock_guard lock(mutex_);
+  working_ = true;
+}
+
+void ReplyChannel::EndWork() {
+  const std::lock_guard lock(mutex_);
+  working_ = false;
+}
+
+Status ReplyChannel::Beat() {
+  std::unique_lock lock(mutex_);
+  auto before = ProcessCpuTime();
+  while (!stopping_) {
+    wake_.wait_for(lock, kBeat);
+    if (stopping_) break;
+    const auto now = ProcessCpuTime();
+    if (working_ && now - before >= kWorkingCpu) {
+      const channel::FrameHeader alive{static_cast<std::uint32_t>(channel::MessageType::kAlive),
+                                       0, 0};
+      if (!channel::WriteAll(socket_, channel::BytesOf(alive))) break;
+    }
+    before = now;
+  }
+  return Ok;
+}
+
+}  // namespace gdiplus::worker

@@ -64,7 +64,8 @@ bool ReadFrameHeader(int socket, FrameHeader& header, const Deadline* deadline) 
 bool Skip(int socket, std::uint64_t length, const Deadline* deadline) {
   std::uint8_t scratch[4096];
   while (length > 0) {
-    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(length, sizeof scratch));
+    const std::size_t piece =
+        static_cast<std::size_t>(std::min<std::uint64_t>(length, sizeof scratch));
     if (!ReadAll(socket, scratch, piece, deadline)) return false;
     length -= piece;
   }

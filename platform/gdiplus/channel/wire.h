@@ -16,12 +16,12 @@ namespace gdiplus::channel {
 inline constexpr std::uint32_t kProtocolVersion = 1;
 
 enum class MessageType : std::uint32_t {
-  kHello = 1,   // worker -> program, first: a Hello payload
-  kHeader,      // worker -> program, once: status, then a HeaderPayload and the profile
-  kAlive,       // worker -> program while it works on a request: no payload
-  kDraw,        // program -> worker: a DrawRequest; the reply's payload is the visible pixels
-  kRecord,      // program -> worker: a RecordRequest; the reply: RecordLengths and the blocks
-  kToSrgb,      // program -> worker: an ImageSize and the pixels; the reply: the pixels
+  kHello = 1,  // worker -> program, first: a Hello payload
+  kHeader,     // worker -> program, once: status, then a HeaderPayload and the profile
+  kAlive,      // worker -> program while it works on a request: no payload
+  kDraw,       // program -> worker: a DrawRequest; the reply's payload is the visible pixels
+  kRecord,     // program -> worker: a RecordRequest; the reply: RecordLengths and the blocks
+  kToSrgb,     // program -> worker: an ImageSize and the pixels; the reply: the pixels
 };
 
 struct FrameHeader {

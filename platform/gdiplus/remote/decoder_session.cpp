@@ -13,6 +13,7 @@
 #include "platform/gdiplus/channel/wire.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/remote/remote_testing.h"
+#include "platform/gdiplus/remote/silence.h"
 #include "platform/gdiplus/remote/spawner_process.h"
 
 namespace gdiplus::remote {
@@ -26,14 +27,8 @@ constexpr std::uint64_t kMaxRecordBlockBytes = 2ull * limits::kMaxMetadataBlockB
 
 std::atomic<int> lastWorkerPid{0};
 
-channel::Deadline SilenceDeadline() {
-  return std::chrono::steady_clock::now() + std::chrono::seconds(limits::kWorkerSilenceSeconds);
-}
-
 // A decoder fails with one of the layer's statuses, and never with the library's own state.
-bool KnownStatus(std::int32_t status) {
-  return status >= Ok && status <= UnknownImageFormat;
-}
+bool KnownStatus(std::int32_t status) { return status >= Ok && status <= UnknownImageFormat; }
 
 bool UsableDpi(float dpi) { return std::isfinite(dpi) && dpi > 0; }
 
@@ -115,8 +110,8 @@ Status DecoderSession::Draw(RgbImage& target, std::int64_t left, std::int64_t to
   const Span rows = Clip(top, height, target.height);
   const auto visibleWidth = static_cast<std::uint32_t>(columns.end - columns.begin);
   const auto visibleHeight = static_cast<std::uint32_t>(rows.end - rows.begin);
-  const channel::DrawRequest request{left - columns.begin, top - rows.begin, width,
-                                     height, visibleWidth,          visibleHeight};
+  const channel::DrawRequest request{left - columns.begin, top - rows.begin, width, height,
+                                     visibleWidth,         visibleHeight};
   if (!Send(MessageType::kDraw, channel::BytesOf(request))) return Break();
   channel::FrameHeader frame;
   Status status = Ok;
@@ -197,8 +192,8 @@ bool DecoderSession::Read(void* buffer, std::size_t length) const {
 bool DecoderSession::Send(MessageType type, std::span<const std::uint8_t> head,
                           std::span<const std::uint8_t> rest) const {
   const channel::FrameHeader frame{static_cast<std::uint32_t>(type), 0, head.size() + rest.size()};
-  return channel::WriteAll(channel_, channel::BytesOf(frame)) && channel::WriteAll(channel_, head) &&
-         channel::WriteAll(channel_, rest);
+  return channel::WriteAll(channel_, channel::BytesOf(frame)) &&
+         channel::WriteAll(channel_, head) && channel::WriteAll(channel_, rest);
 }
 
 Status DecoderSession::Break() const {

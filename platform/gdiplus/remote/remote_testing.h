@@ -1,6 +1,7 @@
 // What tests may change about the program's side of the decoder workers.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace gdiplus::remote::testing {
@@ -11,6 +12,9 @@ void UseWorkerExecutable(const std::string& path);
 
 // Ends the spawner, so that the next load starts one anew (with the executable above).
 void StopSpawner();
+
+// How long a silent worker is waited for; zero for the layer's own limit.
+void SetSilenceLimit(std::chrono::milliseconds limit);
 
 // The process id of the worker that read the last source opened, as it reported it; 0 before.
 int LastWorkerPid();

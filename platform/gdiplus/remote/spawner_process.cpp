@@ -15,6 +15,7 @@
 #include "platform/gdiplus/channel/wire.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/remote/remote_testing.h"
+#include "platform/gdiplus/remote/silence.h"
 #include "platform/gdiplus/remote/worker_executable.h"
 
 extern char** environ;
@@ -31,10 +32,6 @@ constexpr bool kKeepErrors = true;
 #else
 constexpr bool kKeepErrors = false;
 #endif
-
-channel::Deadline SilenceDeadline() {
-  return std::chrono::steady_clock::now() + std::chrono::seconds(limits::kWorkerSilenceSeconds);
-}
 
 class Spawner {
  public:
@@ -136,7 +133,8 @@ class Spawner {
     const channel::Deadline deadline = SilenceDeadline();
     if (channel::ReadFrameHeader(socket_, frame, &deadline) &&
         frame.type == static_cast<std::uint32_t>(channel::MessageType::kHello) &&
-        frame.length == sizeof hello && channel::ReadAll(socket_, &hello, sizeof hello, &deadline) &&
+        frame.length == sizeof hello &&
+        channel::ReadAll(socket_, &hello, sizeof hello, &deadline) &&
         hello.protocol == channel::kProtocolVersion) {
       return true;
     }

@@ -67,8 +67,8 @@ Status ReplyChannel::Beat() {
     if (stopping_) break;
     const auto now = ProcessCpuTime();
     if (working_ && now - before >= kWorkingCpu) {
-      const channel::FrameHeader alive{static_cast<std::uint32_t>(channel::MessageType::kAlive),
-                                       0, 0};
+      const channel::FrameHeader alive{static_cast<std::uint32_t>(channel::MessageType::kAlive), 0,
+                                       0};
       if (!channel::WriteAll(socket_, channel::BytesOf(alive))) break;
     }
     before = now;

@@ -53,8 +53,14 @@ class Source {
       const ImageInfo& info = decoder_->info();
       // Checked now, once: a profile that cannot be used is no profile.
       profile_ = colour::ColourProfile::FromIcc(info.profile.icc, info.profile.greyPixels);
-      header = {info.width,        info.height, info.dpiX, info.dpiY, info.orientation,
-                profile_ != nullptr && profile_->fitsRgbCopy(), 0, 0};
+      header = {info.width,
+                info.height,
+                info.dpiX,
+                info.dpiY,
+                info.orientation,
+                profile_ != nullptr && profile_->fitsRgbCopy(),
+                0,
+                0};
       if (profile_ != nullptr) icc = profile_->icc();
       header.iccBytes = static_cast<std::uint32_t>(icc.size());
     }
@@ -115,9 +121,9 @@ class Source {
     const channel::RecordLengths lengths{static_cast<std::uint32_t>(record.exif.size()),
                                          static_cast<std::uint32_t>(record.xmp.size()),
                                          static_cast<std::uint32_t>(record.iptc.size()), 0};
-    return replies_.Send(MessageType::kRecord, Ok,
-                         {channel::BytesOf(lengths), Bytes(record.exif), Bytes(record.xmp),
-                          Bytes(record.iptc)});
+    return replies_.Send(
+        MessageType::kRecord, Ok,
+        {channel::BytesOf(lengths), Bytes(record.exif), Bytes(record.xmp), Bytes(record.iptc)});
   }
 
   bool ToSrgb(const channel::FrameHeader& frame) {

@@ -32,8 +32,7 @@ void Reap() {
   }
 }
 
-[[noreturn]] void BecomeWorker(int spawner, int source, int channel,
-                               const WorkerOptions& options) {
+[[noreturn]] void BecomeWorker(int spawner, int source, int channel, const WorkerOptions& options) {
   ::close(spawner);
   EndWithParent();
   sandbox::LimitResources(options.addressSpaceBytes);

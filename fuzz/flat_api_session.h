@@ -1,5 +1,6 @@
-// What the flat-API fuzz targets share: the library started once per process, its five
-// encoders, a private folder for files, and paths as the layer receives them.
+// What the flat-API fuzz targets share: the library started once per process with its sources
+// served in this process, its five encoders, a private folder for files, and paths as the
+// layer receives them.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,8 @@
 #include "fuzz/scratch_dir.h"
 #include "platform/gdiplus/decode/decoder.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/remote/remote_testing.h"
+#include "platform/gdiplus/worker/serve_source.h"
 
 namespace fuzz {
 
@@ -21,8 +24,15 @@ inline std::u16string Wide(const std::filesystem::path& path) {
   return std::u16string(bytes.begin(), bytes.end());  // the scratch paths are ASCII
 }
 
+// Each source served on a thread here rather than in a worker process, so that the fuzzer's
+// coverage and sanitizers reach the decoders behind the flat API.
+inline void ServeHere(int source, int channel) {
+  gdiplus::worker::ServeSource(source, channel, {});
+}
+
 struct FlatApiSession {
   FlatApiSession() {
+    gdiplus::remote::testing::ServeInThisProcess(&ServeHere);
     GdiplusStartupInput input{1, nullptr, FALSE, FALSE};
     if (GdiplusStartup(&token, &input, nullptr) != Ok) __builtin_trap();
     UINT count = 0;

@@ -71,7 +71,8 @@ class WorkerTest : public ::testing::Test {
   }
   // What a drop of `paths` does: each file in turn, at 8 x 8 unstretched.
   static void Drop(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) ResizeImageFile(PlanOutput(path), ResizeSettings{8, 8, 0});
+    for (const std::string& path : paths)
+      ResizeImageFile(PlanOutput(path), ResizeSettings{8, 8, 0});
   }
   std::vector<std::string> Names() const { return folder.Names(); }
 
@@ -162,9 +163,9 @@ TEST_F(WorkerTest, AWorkerThatFailsCostsOnlyItsFile) {
     WritePicture(second);
     WritePicture(third);
     Drop({first, second, third});
-    EXPECT_EQ(drop.Names(), (std::vector<std::string>{"first.png", "second.png",
-                                                      "second_resized.png", "third.bmp",
-                                                      "third_resized.bmp"}));
+    EXPECT_EQ(drop.Names(),
+              (std::vector<std::string>{"first.png", "second.png", "second_resized.png",
+                                        "third.bmp", "third_resized.bmp"}));
   }
 }
 
@@ -202,9 +203,9 @@ TEST_F(WorkerTest, AWorkerKilledOrStoppedCostsOnlyItsFile) {
       EXPECT_GE(took, 1500ms);
     }
     EXPECT_LT(took, 10s);
-    EXPECT_EQ(drop.Names(), (std::vector<std::string>{"first.png", "second.png",
-                                                      "second_resized.png", "third.jpg",
-                                                      "third_resized.jpg"}));
+    EXPECT_EQ(drop.Names(),
+              (std::vector<std::string>{"first.png", "second.png", "second_resized.png",
+                                        "third.jpg", "third_resized.jpg"}));
   }
 }
 

@@ -56,7 +56,8 @@ Span Clip(std::int64_t at, std::uint32_t length, std::uint32_t size) {
 Status DecoderSession::Open(int sourceFd, std::shared_ptr<DecoderSession>& session) {
   NewWorker worker;
   if (!StartWorker(sourceFd, worker)) return GenericError;
-  std::shared_ptr<DecoderSession> opened(new DecoderSession(worker.channel, worker.pidfd));
+  std::shared_ptr<DecoderSession> opened(
+      new DecoderSession(worker.channel, worker.pidfd, std::move(worker.servedHere)));
   if (const Status status = opened->ReadHello(); status != Ok) return status;
   if (const Status status = opened->ReadHeader(); status != Ok) return status;
   session = std::move(opened);
@@ -68,6 +69,7 @@ DecoderSession::~DecoderSession() {
   // Its process, not whatever holds its id by now.
   ::syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0);
   ::close(pidfd_);
+  if (servedHere_.joinable()) servedHere_.join();
 }
 
 Status DecoderSession::ReadHello() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "platform/gdiplus/gdiplus.h"
@@ -70,7 +71,8 @@ class DecoderSession {
   Status RecordFor(const CopyFacts& copy, CopyRecord& record) const;
 
  private:
-  DecoderSession(int channel, int pidfd) : channel_(channel), pidfd_(pidfd) {}
+  DecoderSession(int channel, int pidfd, std::thread servedHere)
+      : channel_(channel), pidfd_(pidfd), servedHere_(std::move(servedHere)) {}
 
   Status ReadHello();
   Status ReadHeader();
@@ -86,6 +88,7 @@ class DecoderSession {
   mutable std::mutex mutex_;
   int channel_;
   int pidfd_;
+  std::thread servedHere_;
   mutable bool broken_ = false;  // guarded by mutex_
   SourceHeader header_;
   std::vector<std::uint8_t> icc_;

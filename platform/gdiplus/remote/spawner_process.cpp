@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/gdiplus/channel/messages.h"
 #include "platform/gdiplus/channel/wire.h"
@@ -32,6 +34,27 @@ constexpr bool kKeepErrors = true;
 #else
 constexpr bool kKeepErrors = false;
 #endif
+
+std::atomic<testing::ServeInProcess> servedHere{nullptr};
+
+// A thread of this process in place of a worker: it has the channel's other end and its own
+// descriptor of the source, and ends when the channel closes (the session joins it).
+bool StartInProcess(testing::ServeInProcess serve, int sourceFd, NewWorker& worker) {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+  const int source = ::fcntl(sourceFd, F_DUPFD_CLOEXEC, 0);
+  try {
+    worker.servedHere = std::thread([serve, source, theirs = ends[1]] { serve(source, theirs); });
+  } catch (...) {
+    ::close(source);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return false;
+  }
+  worker.channel = ends[0];
+  worker.pidfd = -1;  // nothing to end but the channel
+  return true;
+}
 
 class Spawner {
  public:
@@ -155,8 +178,13 @@ Spawner& TheSpawner() {
 }  // namespace
 
 bool StartWorker(int sourceFd, NewWorker& worker) {
+  if (const testing::ServeInProcess serve = servedHere.load()) {
+    return StartInProcess(serve, sourceFd, worker);
+  }
   return TheSpawner().StartWorker(sourceFd, worker);
 }
+
+void testing::ServeInThisProcess(ServeInProcess serve) { servedHere.store(serve); }
 
 void StopSpawner() {
   Spawner& spawner = TheSpawner();

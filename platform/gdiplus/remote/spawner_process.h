@@ -3,11 +3,14 @@
 // is shut down. A spawner that died is started anew at the next source.
 #pragma once
 
+#include <thread>
+
 namespace gdiplus::remote {
 
 struct NewWorker {
-  int channel = -1;  // the program's end of the worker's channel
-  int pidfd = -1;    // the worker's process, to end it by
+  int channel = -1;        // the program's end of the worker's channel
+  int pidfd = -1;          // the worker's process, to end it by; -1 for none
+  std::thread servedHere;  // the thread serving in its place (remote_testing.h), to join
 };
 
 // Hands `sourceFd` (open, read-only) to a new worker. False when no spawner could be had or

@@ -22,12 +22,11 @@ inline constexpr char kMagic[] = "VELMORA-HOSTILE ";
 // What escape tries, in pixel order. The file names `read` (a file to open), `create` (a path
 // to create), `remove` (a file to delete) and `program` (the test's process id).
 inline constexpr const char* kEscapes[] = {
-    "open a file",     "create a file", "remove a file",        "open a TCP socket",
-    "open a Unix socket", "run a program", "trace the spawner",    "signal the spawner",
-    "signal the program", "fork",         "open /proc/self/mem",
+    "open a file",        "create a file", "remove a file",       "open a TCP socket",
+    "open a Unix socket", "run a program", "trace the spawner",   "signal the spawner",
+    "signal the program", "fork",          "open /proc/self/mem",
 };
 
-Status OpenHostileDecoder(gdiplus::SourceFile& file,
-                                   std::unique_ptr<gdiplus::Decoder>& decoder);
+Status OpenHostileDecoder(gdiplus::SourceFile& file, std::unique_ptr<gdiplus::Decoder>& decoder);
 
 }  // namespace hostile

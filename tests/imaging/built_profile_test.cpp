@@ -64,5 +64,20 @@ TEST(BuiltProfile, ImpossibleDescriptionsBuildNothing) {
   EXPECT_TRUE(BuildRgbProfile(Bt709Primaries(), GammaCurve(NAN), "x").empty());
 }
 
+// Built profiles carry a fixed date, not the clock's, so that two copies of one photo made at
+// different times are the same bytes.
+TEST(BuiltProfile, IsDatedTheSameEveryTime) {
+  const auto dateOf = [](const std::vector<std::uint8_t>& icc) {
+    return std::vector<std::uint8_t>(icc.begin() + 24, icc.begin() + 36);
+  };
+  const std::vector<std::uint8_t> rgb = BuildRgbProfile(DisplayP3Primaries(), SrgbCurve(), "P3");
+  const std::vector<std::uint8_t> grey = BuildGreyProfile({0.3127, 0.329}, GammaCurve(0.45), "g");
+  ASSERT_GE(rgb.size(), 128u);
+  ASSERT_GE(grey.size(), 128u);
+  const std::vector<std::uint8_t> newYear = {0x07, 0xEA, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(dateOf(rgb), newYear);
+  EXPECT_EQ(dateOf(grey), newYear);
+}
+
 }  // namespace
 }  // namespace decode_test

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/gdiplus/colour/lcms_context.h"
+#include "platform/gdiplus/colour/profile_bytes.h"
 
 namespace gdiplus::colour {
 namespace {
@@ -42,12 +43,7 @@ std::vector<std::uint8_t> Finish(cmsHPROFILE profile, std::string_view descripti
   cmsMLUsetASCII(name.get(), "en", "US", text.c_str());
   cmsWriteTag(profile, cmsSigProfileDescriptionTag, name.get());
   cmsSetDeviceClass(profile, cmsSigDisplayClass);
-  cmsUInt32Number bytes = 0;
-  if (!cmsSaveProfileToMem(profile, nullptr, &bytes) || bytes == 0) return {};
-  std::vector<std::uint8_t> icc(bytes);
-  if (!cmsSaveProfileToMem(profile, icc.data(), &bytes)) return {};
-  icc.resize(bytes);
-  return icc;
+  return ProfileBytes(profile);
 }
 
 }  // namespace

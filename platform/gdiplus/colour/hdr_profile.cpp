@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gdiplus/colour/lcms_context.h"
+#include "platform/gdiplus/colour/profile_bytes.h"
 
 namespace gdiplus::colour {
 namespace {
@@ -70,12 +71,7 @@ std::vector<std::uint8_t> BuildHdrRgbProfile(const RgbPrimaries& primaries, HdrC
   cmsMLUsetASCII(name.get(), "en", "US", text.c_str());
   cmsWriteTag(profile.get(), cmsSigProfileDescriptionTag, name.get());
   cmsSetDeviceClass(profile.get(), cmsSigDisplayClass);
-  cmsUInt32Number bytes = 0;
-  if (!cmsSaveProfileToMem(profile.get(), nullptr, &bytes) || bytes == 0) return {};
-  std::vector<std::uint8_t> icc(bytes);
-  if (!cmsSaveProfileToMem(profile.get(), icc.data(), &bytes)) return {};
-  icc.resize(bytes);
-  return icc;
+  return ProfileBytes(profile.get());
 }
 
 }  // namespace gdiplus::colour

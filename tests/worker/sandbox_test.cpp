@@ -107,7 +107,9 @@ TEST_F(WorkerTest, HoldsOnlyItsSourceAndChannelUnderItsFilter) {
     }
   }
   EXPECT_EQ(sockets, 1);
-  EXPECT_EQ(sources, 1);
+  // The source, and where the medium needs it a second descriptor of it for direct reads.
+  EXPECT_GE(sources, 1);
+  EXPECT_LE(sources, 2);
   GdipDisposeImage(image);
 }
 

@@ -13,6 +13,15 @@ struct Hello {
   std::int32_t pid = 0;  // the worker's own, as it sees it (tests look it up in /proc)
 };
 
+// Beside a source handed to the spawner (its descriptor, the worker's end of the channel and,
+// when `directRead` is 1, a descriptor of the same file for direct reads): what the program
+// knows of the file's device and the worker cannot look up (file/read_ahead.h).
+struct SpawnRequest {
+  std::int64_t deviceReadAhead = -1;
+  std::uint32_t directRead = 0;
+  std::uint32_t unused = 0;
+};
+
 // What the header says, in the orientation the pixels are stored in, then `iccBytes` of a
 // profile that passed the whole-profile check and fits the pixels (none when it did not).
 struct HeaderPayload {

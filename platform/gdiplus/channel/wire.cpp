@@ -72,9 +72,10 @@ bool Skip(int socket, std::uint64_t length, const Deadline* deadline) {
   return true;
 }
 
-bool SendDescriptors(int socket, std::span<const int> fds) {
+bool SendDescriptors(int socket, std::span<const int> fds, std::span<const std::uint8_t> payload) {
   std::uint8_t byte = 0;
-  iovec vector{&byte, 1};
+  iovec vector{payload.empty() ? &byte : const_cast<std::uint8_t*>(payload.data()),
+               payload.empty() ? 1 : payload.size()};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)] = {};
   if (fds.size() > 4) return false;
   msghdr message{};
@@ -92,14 +93,15 @@ bool SendDescriptors(int socket, std::span<const int> fds) {
   for (;;) {
     const ssize_t sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
     if (sent < 0 && errno == EINTR) continue;
-    return sent == 1;
+    return sent == static_cast<ssize_t>(vector.iov_len);
   }
 }
 
-int ReceiveDescriptors(int socket, std::span<int> fds, const Deadline* deadline) {
+int ReceiveDescriptors(int socket, std::span<int> fds, const Deadline* deadline,
+                       std::span<std::uint8_t> payload) {
   if (!WaitReadable(socket, deadline)) return -1;
   std::uint8_t byte = 0;
-  iovec vector{&byte, 1};
+  iovec vector{payload.empty() ? &byte : payload.data(), payload.empty() ? 1 : payload.size()};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 8)] = {};
   msghdr message{};
   message.msg_iov = &vector;
@@ -110,7 +112,6 @@ int ReceiveDescriptors(int socket, std::span<int> fds, const Deadline* deadline)
   do {
     got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
   } while (got < 0 && errno == EINTR);
-  if (got != 1) return -1;
   int count = 0;
   for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
        header = CMSG_NXTHDR(&message, header)) {
@@ -125,6 +126,11 @@ int ReceiveDescriptors(int socket, std::span<int> fds, const Deadline* deadline)
         ::close(fd);
       }
     }
+  }
+  // A stream may split a message; one this small never is, so a short one is no request.
+  if (got != static_cast<ssize_t>(vector.iov_len)) {
+    for (int i = 0; i < count; ++i) ::close(fds[static_cast<std::size_t>(i)]);
+    return -1;
   }
   return count;
 }

@@ -46,11 +46,14 @@ bool ReadFrameHeader(int socket, FrameHeader& header, const Deadline* deadline);
 // Reads and drops `length` bytes.
 bool Skip(int socket, std::uint64_t length, const Deadline* deadline);
 
-// Descriptors beside a one-byte message (SCM_RIGHTS). ReceiveDescriptors gives how many came
-// (at most `fds.size()`, each close-on-exec; any beyond are closed), -1 on failure or at the
-// end of the stream.
-bool SendDescriptors(int socket, std::span<const int> fds);
-int ReceiveDescriptors(int socket, std::span<int> fds, const Deadline* deadline);
+// Descriptors beside a message of `payload` (one byte when it is empty), as SCM_RIGHTS.
+// ReceiveDescriptors gives how many came (at most `fds.size()`, each close-on-exec; any beyond
+// are closed), -1 on failure, at the end of the stream or when the message was not exactly
+// as long as `payload`, which it fills.
+bool SendDescriptors(int socket, std::span<const int> fds,
+                     std::span<const std::uint8_t> payload = {});
+int ReceiveDescriptors(int socket, std::span<int> fds, const Deadline* deadline,
+                       std::span<std::uint8_t> payload = {});
 
 // The bytes of a message struct (messages.h), as written.
 template <typename T>

@@ -61,11 +61,20 @@ long long CachedPrefix(int fd, std::uint64_t offset, std::size_t length) {
 }
 
 std::atomic<long long> deviceReadAheadForTests{-1};
+std::atomic<long long> givenDeviceReadAhead{-1};
+std::atomic<int> givenDirectFd{-1};
 
-// The read-ahead the kernel keeps for the device holding `fd`'s file, in bytes (as set in the
-// device's queue, never changed here); -1 when it cannot be told.
+}  // namespace
+
+void UseSourceDevice(SourceDevice device) {
+  givenDeviceReadAhead.store(device.readAheadBytes);
+  givenDirectFd.store(device.directFd);
+}
+
+// As set in the device's queue, never changed here.
 long long DeviceReadAhead(int fd) {
   if (const long long given = deviceReadAheadForTests.load(); given >= 0) return given;
+  if (const long long given = givenDeviceReadAhead.load(); given >= 0) return given;
   struct stat st {};
   if (::fstat(fd, &st) != 0) return -1;
   const std::string device =
@@ -87,7 +96,18 @@ long long DeviceReadAhead(int fd) {
   return -1;
 }
 
-}  // namespace
+int OpenDirect(int fd) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  int direct = ::open(self.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC | O_NOCTTY);
+  struct stat opened {};
+  struct stat source {};
+  if (direct >= 0 && (::fstat(direct, &opened) != 0 || ::fstat(fd, &source) != 0 ||
+                      opened.st_dev != source.st_dev || opened.st_ino != source.st_ino)) {
+    ::close(direct);
+    direct = -1;
+  }
+  return direct;
+}
 
 namespace read_ahead_testing {
 void SetDeviceReadAhead(long long bytes) { deviceReadAheadForTests.store(bytes); }
@@ -205,16 +225,8 @@ std::size_t ReadAhead::ReadPiece(std::uint64_t offset, std::uint8_t* data) {
 std::size_t ReadAhead::ReadDirect(std::uint64_t offset, std::uint8_t* data, std::size_t got,
                                   std::size_t want) {
   if (directFd_ == -1) {
-    // A second open file of the same file, not of its name, which may by now be another's.
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    directFd_ = ::open(self.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC | O_NOCTTY);
-    struct stat opened {};
-    struct stat source {};
-    if (directFd_ >= 0 && (::fstat(directFd_, &opened) != 0 || ::fstat(fd_, &source) != 0 ||
-                           opened.st_dev != source.st_dev || opened.st_ino != source.st_ino)) {
-      ::close(directFd_);
-      directFd_ = -1;
-    }
+    const int given = givenDirectFd.load();
+    directFd_ = given >= 0 ? ::fcntl(given, F_DUPFD_CLOEXEC, 0) : OpenDirect(fd_);
     if (directFd_ < 0) directFd_ = -2;
   }
   if (directFd_ < 0) return got;

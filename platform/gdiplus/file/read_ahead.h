@@ -103,6 +103,23 @@ class ReadAhead {
   threads::Thread thread_;  // last: joined first
 };
 
+// What the process that opened a source tells a worker that reads it and cannot look the
+// file's device up itself (no /sys, no /proc in its sandbox): the device's read-ahead, as
+// DeviceReadAhead gives it, and a descriptor of the same file for direct reads (OpenDirect),
+// -1 for none. Holds for the whole process: a worker reads one source.
+struct SourceDevice {
+  long long readAheadBytes = -1;
+  int directFd = -1;
+};
+void UseSourceDevice(SourceDevice device);
+
+// The read-ahead the kernel keeps for the device holding `fd`'s file, in bytes; -1 when it
+// cannot be told.
+long long DeviceReadAhead(int fd);
+// A second open file of `fd`'s file (not of its name, which may by now be another's) for
+// direct reads; -1 when none can be had.
+int OpenDirect(int fd);
+
 namespace read_ahead_testing {
 // Stands in for the read-ahead the kernel has set for every device (bytes); -1 asks it again.
 void SetDeviceReadAhead(long long bytes);

@@ -15,6 +15,7 @@
 
 #include "platform/gdiplus/channel/messages.h"
 #include "platform/gdiplus/channel/wire.h"
+#include "platform/gdiplus/file/read_ahead.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/remote/remote_testing.h"
 #include "platform/gdiplus/remote/silence.h"
@@ -94,9 +95,20 @@ class Spawner {
   Answer Request(int sourceFd, NewWorker& worker) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return Answer::kRefused;
-    const int handed[2] = {sourceFd, ends[1]};
-    const bool sent = channel::SendDescriptors(socket_, handed);
+    // The worker sees neither /sys nor /proc: what it needs to read a slow medium well is
+    // looked up here.
+    channel::SpawnRequest request;
+    request.deviceReadAhead = DeviceReadAhead(sourceFd);
+    const int direct =
+        request.deviceReadAhead < static_cast<long long>(ReadAhead::Shape{}.pieceBytes)
+            ? OpenDirect(sourceFd)
+            : -1;
+    request.directRead = direct >= 0 ? 1 : 0;
+    const int handed[3] = {sourceFd, ends[1], direct};
+    const bool sent = channel::SendDescriptors(
+        socket_, std::span<const int>(handed, direct >= 0 ? 3 : 2), channel::BytesOf(request));
     ::close(ends[1]);
+    if (direct >= 0) ::close(direct);
     int pidfd = -1;
     const channel::Deadline deadline = SilenceDeadline();
     const int got = sent ? channel::ReceiveDescriptors(socket_, {&pidfd, 1}, &deadline) : -1;

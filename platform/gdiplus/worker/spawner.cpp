@@ -9,6 +9,7 @@
 #include "platform/gdiplus/channel/messages.h"
 #include "platform/gdiplus/channel/wire.h"
 #include "platform/gdiplus/decode/prepare_decoders.h"
+#include "platform/gdiplus/file/read_ahead.h"
 #include "platform/gdiplus/sandbox/sandbox.h"
 #include "platform/gdiplus/sandbox/seccomp_filter.h"
 #include "platform/gdiplus/worker/serve_source.h"
@@ -32,9 +33,11 @@ void Reap() {
   }
 }
 
-[[noreturn]] void BecomeWorker(int spawner, int source, int channel, const WorkerOptions& options) {
+[[noreturn]] void BecomeWorker(int spawner, int source, int channel, SourceDevice device,
+                               const WorkerOptions& options) {
   ::close(spawner);
   EndWithParent();
+  UseSourceDevice(device);
   sandbox::LimitResources(options.addressSpaceBytes);
   if (!sandbox::Enter(sandbox::Stage::kDecoder)) ::_exit(sandbox::kRefusedCallExit);
   ServeSource(source, channel, options);
@@ -43,16 +46,19 @@ void Reap() {
   ::_exit(0);
 }
 
-// One request: the source and the worker's end of its channel; the answer, the new worker's
-// pidfd or nothing.
+// One request: the source, the worker's end of its channel and what the program knows of the
+// source's device; the answer, the new worker's pidfd or nothing.
 bool Spawn(int socket, const WorkerOptions& options) {
-  int fds[2] = {-1, -1};
-  const int got = channel::ReceiveDescriptors(socket, fds, nullptr);
+  int fds[3] = {-1, -1, -1};
+  channel::SpawnRequest request;
+  const int got = channel::ReceiveDescriptors(
+      socket, fds, nullptr, {reinterpret_cast<std::uint8_t*>(&request), sizeof request});
   if (got < 0) return false;  // the program is gone
   int pidfd = -1;
-  if (got == 2) {
+  if (got == 2 + (request.directRead == 1 ? 1 : 0)) {
+    const SourceDevice device{request.deviceReadAhead, got == 3 ? fds[2] : -1};
     const pid_t pid = ::fork();
-    if (pid == 0) BecomeWorker(socket, fds[0], fds[1], options);
+    if (pid == 0) BecomeWorker(socket, fds[0], fds[1], device, options);
     if (pid > 0) pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   }
   for (int i = 0; i < got; ++i) ::close(fds[i]);

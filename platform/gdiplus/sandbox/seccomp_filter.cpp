@@ -5,6 +5,7 @@
 #include <seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -87,15 +88,15 @@ constexpr int kAllowed[] = {
 // Reaching outside: each fails with an error a library can take as "not here" (a probe of a
 // configuration file, of /proc or /sys), and none does anything.
 constexpr int kNoAccess[] = {
-    SCMP_SYS(open),       SCMP_SYS(openat),       SCMP_SYS(openat2),    SCMP_SYS(creat),
-    SCMP_SYS(stat),       SCMP_SYS(lstat),        SCMP_SYS(access),     SCMP_SYS(faccessat),
-    SCMP_SYS(faccessat2), SCMP_SYS(readlink),     SCMP_SYS(readlinkat), SCMP_SYS(mkdir),
-    SCMP_SYS(mkdirat),    SCMP_SYS(rmdir),        SCMP_SYS(unlink),     SCMP_SYS(unlinkat),
-    SCMP_SYS(rename),     SCMP_SYS(renameat),     SCMP_SYS(renameat2),  SCMP_SYS(link),
-    SCMP_SYS(linkat),     SCMP_SYS(symlink),      SCMP_SYS(symlinkat),  SCMP_SYS(chmod),
-    SCMP_SYS(fchmodat),   SCMP_SYS(chown),        SCMP_SYS(fchownat),   SCMP_SYS(lchown),
-    SCMP_SYS(truncate),   SCMP_SYS(execve),       SCMP_SYS(execveat),   SCMP_SYS(socket),
-    SCMP_SYS(socketpair), SCMP_SYS(memfd_create),
+    SCMP_SYS(open),         SCMP_SYS(openat),   SCMP_SYS(openat2),    SCMP_SYS(creat),
+    SCMP_SYS(stat),         SCMP_SYS(lstat),    SCMP_SYS(access),     SCMP_SYS(faccessat),
+    SCMP_SYS(faccessat2),   SCMP_SYS(readlink), SCMP_SYS(readlinkat), SCMP_SYS(mkdir),
+    SCMP_SYS(mkdirat),      SCMP_SYS(rmdir),    SCMP_SYS(unlink),     SCMP_SYS(unlinkat),
+    SCMP_SYS(rename),       SCMP_SYS(renameat), SCMP_SYS(renameat2),  SCMP_SYS(link),
+    SCMP_SYS(linkat),       SCMP_SYS(symlink),  SCMP_SYS(symlinkat),  SCMP_SYS(chmod),
+    SCMP_SYS(fchmodat),     SCMP_SYS(chown),    SCMP_SYS(fchownat),   SCMP_SYS(lchown),
+    SCMP_SYS(truncate),     SCMP_SYS(execve),   SCMP_SYS(execveat),   SCMP_SYS(socket),
+    SCMP_SYS(memfd_create),
 };
 constexpr int kNotPermitted[] = {
     SCMP_SYS(ptrace),
@@ -190,7 +191,10 @@ bool LoadFilter(Stage stage) {
     filter.Add(SCMP_ACT_ALLOW, SCMP_SYS(prctl), SCMP_A0(SCMP_CMP_EQ, PR_SET_PDEATHSIG));
     filter.Add(SCMP_ACT_ALLOW, SCMP_SYS(prctl), SCMP_A0(SCMP_CMP_EQ, PR_SET_NO_NEW_PRIVS));
     filter.Add(SCMP_ACT_ALLOW, SCMP_SYS(prlimit64));
+    // A connected pair of local sockets, to hand a worker its source: no address, no network.
+    filter.Add(SCMP_ACT_ALLOW, SCMP_SYS(socketpair), SCMP_A0(SCMP_CMP_EQ, AF_UNIX));
   } else {
+    filter.Add(SCMP_ACT_ERRNO(EACCES), SCMP_SYS(socketpair));
     // Limits are read, never changed (prlimit64 with no new limit).
     filter.Add(SCMP_ACT_ERRNO(EPERM), SCMP_SYS(setrlimit));
     filter.Add(SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), SCMP_A2(SCMP_CMP_EQ, 0));

@@ -2,9 +2,13 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <span>
+#include <utility>
 
 #include "platform/gdiplus/channel/messages.h"
 #include "platform/gdiplus/channel/wire.h"
@@ -33,22 +37,79 @@ void Reap() {
   }
 }
 
-[[noreturn]] void BecomeWorker(int spawner, int source, int channel, SourceDevice device,
-                               const WorkerOptions& options) {
-  ::close(spawner);
-  EndWithParent();
-  UseSourceDevice(device);
-  sandbox::LimitResources(options.addressSpaceBytes);
-  if (!sandbox::Enter(sandbox::Stage::kDecoder)) ::_exit(sandbox::kRefusedCallExit);
-  ServeSource(source, channel, options);
-  // No destructors of static objects and no at-exit work: nothing of them is needed, and the
-  // sanitizers' leak check at exit would trace the process, which the sandbox refuses.
-  ::_exit(0);
-}
+// A worker forked ahead of its source, sandboxed and waiting on its own socket: handing it a
+// source costs one message, and the fork and the sandbox's set-up of the next one happen while
+// this one works.
+class ReadyWorker {
+ public:
+  ReadyWorker() = default;
+  ~ReadyWorker() { Drop(); }
+  ReadyWorker(const ReadyWorker&) = delete;
+  ReadyWorker& operator=(const ReadyWorker&) = delete;
+
+  bool Make(int spawner, const WorkerOptions& options) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(ends[0]);
+      Become(spawner, ends[1], options);
+    }
+    ::close(ends[1]);
+    if (pid < 0) {
+      ::close(ends[0]);
+      return false;
+    }
+    socket_ = ends[0];
+    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    return true;
+  }
+
+  // Hands the source over; the worker's pidfd, -1 when it could not take it (it is then gone).
+  int Hand(std::span<const int> fds, const channel::SpawnRequest& request) {
+    const bool handed = socket_ >= 0 && pidfd_ >= 0 &&
+                        channel::SendDescriptors(socket_, fds, channel::BytesOf(request));
+    const int pidfd = handed ? std::exchange(pidfd_, -1) : -1;
+    Drop();
+    return pidfd;
+  }
+
+ private:
+  [[noreturn]] static void Become(int spawner, int socket, const WorkerOptions& options) {
+    ::close(spawner);
+    EndWithParent();
+    sandbox::LimitResources(options.addressSpaceBytes);
+    if (!sandbox::Enter(sandbox::Stage::kDecoder)) ::_exit(sandbox::kRefusedCallExit);
+    int fds[3] = {-1, -1, -1};
+    channel::SpawnRequest request;
+    const int got = channel::ReceiveDescriptors(
+        socket, fds, nullptr, {reinterpret_cast<std::uint8_t*>(&request), sizeof request});
+    if (got != 2 + (request.directRead == 1 ? 1 : 0)) ::_exit(1);
+    ::close(socket);
+    UseSourceDevice({request.deviceReadAhead, got == 3 ? fds[2] : -1});
+    ServeSource(fds[0], fds[1], options);
+    // No destructors of static objects and no at-exit work: nothing of them is needed, and the
+    // sanitizers' leak check at exit would trace the process, which the sandbox refuses.
+    ::_exit(0);
+  }
+
+  void Drop() {
+    if (socket_ >= 0) ::close(socket_);
+    if (pidfd_ >= 0) {
+      ::syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0);
+      ::close(pidfd_);
+    }
+    socket_ = pidfd_ = -1;
+  }
+
+  int socket_ = -1;
+  int pidfd_ = -1;
+};
 
 // One request: the source, the worker's end of its channel and what the program knows of the
-// source's device; the answer, the new worker's pidfd or nothing.
-bool Spawn(int socket, const WorkerOptions& options) {
+// source's device; the answer, the worker's pidfd or nothing. Then the next worker is made
+// ready.
+bool Spawn(int socket, ReadyWorker& ready, const WorkerOptions& options) {
   int fds[3] = {-1, -1, -1};
   channel::SpawnRequest request;
   const int got = channel::ReceiveDescriptors(
@@ -56,16 +117,18 @@ bool Spawn(int socket, const WorkerOptions& options) {
   if (got < 0) return false;  // the program is gone
   int pidfd = -1;
   if (got == 2 + (request.directRead == 1 ? 1 : 0)) {
-    const SourceDevice device{request.deviceReadAhead, got == 3 ? fds[2] : -1};
-    const pid_t pid = ::fork();
-    if (pid == 0) BecomeWorker(socket, fds[0], fds[1], device, options);
-    if (pid > 0) pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    pidfd = ready.Hand({fds, static_cast<std::size_t>(got)}, request);
+    // A worker that died waiting is replaced at once, and that one is handed the source.
+    if (pidfd < 0 && ready.Make(socket, options)) {
+      pidfd = ready.Hand({fds, static_cast<std::size_t>(got)}, request);
+    }
   }
   for (int i = 0; i < got; ++i) ::close(fds[i]);
   const bool answered = pidfd >= 0 ? channel::SendDescriptors(socket, {&pidfd, 1})
                                    : channel::SendDescriptors(socket, {});
   if (pidfd >= 0) ::close(pidfd);
   Reap();
+  ready.Make(socket, options);
   return answered;
 }
 
@@ -81,7 +144,9 @@ int RunSpawner(int socket, const WorkerOptions& options) {
   if (!channel::WriteFrame(socket, channel::MessageType::kHello, Ok, channel::BytesOf(hello))) {
     return 1;
   }
-  while (Spawn(socket, options)) {
+  ReadyWorker ready;
+  ready.Make(socket, options);
+  while (Spawn(socket, ready, options)) {
   }
   return 0;
 }

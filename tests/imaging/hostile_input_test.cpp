@@ -18,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,13 +77,34 @@ const std::map<std::string, Expectation> kExpected = {
     {"jxl_last_bytes_missing.jxl", {Expect::Output}},
 };
 
-// Inputs kept as a fuzz target took them start with its control bytes; the file follows.
-const std::map<std::string, std::size_t> kControlBytes = {
-    {"fuzz_png", 2}, {"fuzz_jpeg", 2}, {"fuzz_gif", 2},    {"fuzz_tiff", 2},     {"fuzz_bmp", 2},
-    {"fuzz_ico", 2}, {"fuzz_exif", 0}, {"fuzz_record", 0}, {"fuzz_pipeline", 3}, {"fuzz_draw", 18}};
-const std::map<std::string, std::string> kExtensionFor = {
-    {"fuzz_png", ".png"}, {"fuzz_jpeg", ".jpg"}, {"fuzz_gif", ".gif"},      {"fuzz_tiff", ".tif"},
-    {"fuzz_bmp", ".bmp"}, {"fuzz_ico", ".ico"},  {"fuzz_pipeline", ".png"}, {"fuzz_draw", ".png"}};
+// What fuzz/targets.txt says of a target: the control bytes its inputs start with, and what
+// the file behind them is called when replayed as one (empty: the input is no file).
+struct FuzzTarget {
+  std::size_t controlBytes = 0;
+  std::string extension;
+};
+
+// fuzz/targets.txt, by the folder a target's inputs are kept in (fuzz_NAME).
+const std::map<std::string, FuzzTarget>& FuzzTargets() {
+  static const std::map<std::string, FuzzTarget> targets = [] {
+    std::map<std::string, FuzzTarget> listed;
+    std::ifstream in(VELMORA_FUZZ_TARGETS_FILE);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || !std::islower(static_cast<unsigned char>(line[0]))) continue;
+      std::istringstream fields(line);
+      std::string name;
+      FuzzTarget target;
+      fields >> name >> target.controlBytes >> target.extension;
+      if (target.extension == "-") target.extension.clear();
+      listed["fuzz_" + name] = target;
+    }
+    return listed;
+  }();
+  return targets;
+}
+
+bool IsFuzzFolder(const std::string& folder) { return folder.rfind("fuzz_", 0) == 0; }
 
 struct Crasher {
   fs::path path;
@@ -106,11 +128,12 @@ std::vector<Crasher> ListCrashers() {
     Crasher c;
     c.path = entry.path();
     const std::string folder = c.path.parent_path().filename().string();
-    if (kControlBytes.count(folder) != 0) {
-      // An EXIF block alone, or a record's block behind its mode byte, is no file.
-      if (folder == "fuzz_exif" || folder == "fuzz_record") continue;
-      c.skip = kControlBytes.at(folder);
-      c.extension = kExtensionFor.at(folder);
+    if (IsFuzzFolder(folder)) {
+      // A folder of no listed target fails FuzzFoldersAreListedTargets.
+      const auto target = FuzzTargets().find(folder);
+      if (target == FuzzTargets().end() || target->second.extension.empty()) continue;
+      c.skip = target->second.controlBytes;
+      c.extension = target->second.extension;
     } else {
       c.extension = c.path.extension().string();
     }
@@ -234,6 +257,19 @@ TEST_P(HostileInputTest, ResizeUnderAMemoryCapHasADefinedOutcome) {
   ASSERT_EQ(gdiplus::OpenDecoder(output.string(), decoder), Ok) << "the output is no image";
   EXPECT_EQ(decoder->info().width, static_cast<std::uint32_t>(size.width));
   EXPECT_EQ(decoder->info().height, static_cast<std::uint32_t>(size.height));
+}
+
+// Inputs kept for a target are replayed with its control bytes taken off: a folder the list
+// does not name would have them read as picture.
+TEST(HostileInputTest, FuzzFoldersAreListedTargets) {
+  ASSERT_FALSE(FuzzTargets().empty()) << VELMORA_FUZZ_TARGETS_FILE;
+  for (const auto& entry : fs::recursive_directory_iterator(kCrashers)) {
+    const std::string folder = entry.path().filename().string();
+    if (entry.is_directory() && IsFuzzFolder(folder)) {
+      EXPECT_EQ(FuzzTargets().count(folder), 1u)
+          << entry.path() << " is no target of " << VELMORA_FUZZ_TARGETS_FILE;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Crashers, HostileInputTest, testing::ValuesIn(ListCrashers()),

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 
+#include "platform/gdiplus/decode/image_format.h"
 #include "platform/gdiplus/limits.h"
 #include "tests/imaging/decode_fixtures.h"
 
@@ -75,6 +77,57 @@ TEST(OpenDecoder, PicksTheDecoderByContentWhateverTheName) {
     EXPECT_EQ(image.info.height, 2u) << name;
     ASSERT_EQ(image.decode, Ok) << name;
     EXPECT_EQ(image.image.pixels.size(), 18u) << name;
+  }
+}
+
+// The brands of an ISO-BMFF `ftyp` box decide HEIC or AVIF; a box size counts its own header.
+std::string Ftyp(const std::string& major, const std::string& compatible) {
+  const std::string body = "ftyp" + major + std::string(4, '\0') + compatible;
+  const std::size_t size = body.size() + 4;
+  return std::string{'\0', '\0', static_cast<char>(size >> 8), static_cast<char>(size)} + body;
+}
+
+struct SniffCase {
+  const char* name;
+  std::string head;
+  gdiplus::ImageFormat format;
+};
+
+TEST(SniffFormat, NamesTheFormatOfTheFirstBytes) {
+  using gdiplus::ImageFormat;
+  const SniffCase cases[] = {
+      {"png", "\x89PNG\r\n\x1a\n", ImageFormat::Png},
+      {"png cut", "\x89PNG\r\n\x1a", ImageFormat::Unknown},
+      {"jpeg", "\xFF\xD8\xFF\xE0", ImageFormat::Jpeg},
+      {"gif87a", "GIF87a", ImageFormat::Gif},
+      {"gif89a", "GIF89a", ImageFormat::Gif},
+      {"gif other", "GIF88a", ImageFormat::Unknown},
+      {"tiff little", std::string("II*\0", 4), ImageFormat::Tiff},
+      {"tiff big", std::string("MM\0*", 4), ImageFormat::Tiff},
+      {"bigtiff", std::string("II+\0", 4), ImageFormat::Tiff},
+      {"bmp", "BM", ImageFormat::Bmp},
+      {"ico", std::string("\0\0\1\0", 4), ImageFormat::Ico},
+      {"cursor", std::string("\0\0\2\0", 4), ImageFormat::Unknown},
+      {"jxl codestream", "\xFF\x0A", ImageFormat::JpegXl},
+      {"jxl container", std::string("\0\0\0\x0CJXL \r\n\x87\n", 12), ImageFormat::JpegXl},
+      {"webp", std::string("RIFF\x10\0\0\0WEBP", 12), ImageFormat::Webp},
+      {"riff other", std::string("RIFF\x10\0\0\0WAVE", 12), ImageFormat::Unknown},
+      {"heic", Ftyp("heic", "mif1heic"), ImageFormat::Heic},
+      {"heic by a compatible brand", Ftyp("abcd", "heix"), ImageFormat::Heic},
+      {"mif1 alone", Ftyp("mif1", ""), ImageFormat::Heic},
+      {"avif", Ftyp("avif", "mif1miaf"), ImageFormat::Avif},
+      {"avis", Ftyp("avis", ""), ImageFormat::Avif},
+      {"neutral major, avif compatible", Ftyp("mif1", "miafavif"), ImageFormat::Avif},
+      {"miaf major, avif compatible", Ftyp("miaf", "avif"), ImageFormat::Avif},
+      {"hevc major, avif compatible", Ftyp("heic", "avif"), ImageFormat::Heic},
+      {"miaf alone", Ftyp("miaf", ""), ImageFormat::Unknown},
+      {"mp4", Ftyp("isom", "iso2mp41"), ImageFormat::Unknown},
+      {"avif brand past the box", Ftyp("mif1", "") + "avif", ImageFormat::Heic},
+      {"empty", "", ImageFormat::Unknown},
+  };
+  for (const SniffCase& c : cases) {
+    const auto* head = reinterpret_cast<const unsigned char*>(c.head.data());
+    EXPECT_EQ(gdiplus::SniffFormat(head, c.head.size()), c.format) << c.name;
   }
 }
 

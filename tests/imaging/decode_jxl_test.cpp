@@ -1,7 +1,7 @@
 // JPEG XL: lossy and lossless, grey, alpha over white, the codestream's orientation, the
 // colour a file encodes given on as a profile, an animation's first frame, the Exif and xml
-// boxes, and files cut short or promising more than they hold. Fixtures are made here with
-// libjxl's encoder, so each case states what its file holds.
+// boxes, and files cut short or promising more than they hold. Fixtures are made with libjxl's
+// encoder (jxl_fixtures.h), so each case states what its file holds.
 #include <gtest/gtest.h>
 #include <jxl/encode.h>
 #include <lcms2.h>
@@ -15,99 +15,10 @@
 #include "platform/gdiplus/colour/icc_primaries.h"
 #include "platform/gdiplus/threads/thread.h"
 #include "tests/imaging/decode_test_support.h"
+#include "tests/imaging/jxl_fixtures.h"
 
 namespace decode_test {
 namespace {
-
-enum class Colour { kSrgb, kDisplayP3, kLinearSrgb };
-
-struct JxlSpec {
-  std::uint32_t width = 4;
-  std::uint32_t height = 4;
-  unsigned channels = 3;  // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
-  bool lossless = true;
-  int orientation = 1;
-  Colour colour = Colour::kSrgb;
-  std::vector<Bytes> frames;  // 8-bit samples, rows top to bottom; two or more: an animation
-  Bytes exifBox;              // contents of an "Exif" box, its 4-byte offset included
-  Bytes xmlBox;
-  Bytes icc;  // instead of `colour`
-};
-
-// A file of the given frames; an animation's frames last a tick each.
-Bytes MakeJxl(const JxlSpec& spec) {
-  JxlEncoder* enc = JxlEncoderCreate(nullptr);
-  const bool alpha = spec.channels == 2 || spec.channels == 4;
-  const bool animated = spec.frames.size() > 1;
-  JxlBasicInfo info;
-  JxlEncoderInitBasicInfo(&info);
-  info.xsize = spec.width;
-  info.ysize = spec.height;
-  info.bits_per_sample = 8;
-  info.num_color_channels = spec.channels <= 2 ? 1 : 3;
-  info.num_extra_channels = alpha ? 1 : 0;
-  info.alpha_bits = alpha ? 8 : 0;
-  info.uses_original_profile = spec.lossless ? JXL_TRUE : JXL_FALSE;
-  info.orientation = static_cast<JxlOrientation>(spec.orientation);
-  if (animated) {
-    info.have_animation = JXL_TRUE;
-    info.animation.tps_numerator = 10;
-    info.animation.tps_denominator = 1;
-  }
-  EXPECT_EQ(JxlEncoderSetBasicInfo(enc, &info), JXL_ENC_SUCCESS);
-  JxlColorEncoding colour;
-  JxlColorEncodingSetToSRGB(&colour, spec.channels <= 2 ? JXL_TRUE : JXL_FALSE);
-  if (spec.colour == Colour::kDisplayP3) colour.primaries = JXL_PRIMARIES_P3;
-  if (spec.colour == Colour::kLinearSrgb) colour.transfer_function = JXL_TRANSFER_FUNCTION_LINEAR;
-  if (spec.icc.empty()) {
-    EXPECT_EQ(JxlEncoderSetColorEncoding(enc, &colour), JXL_ENC_SUCCESS);
-  } else {
-    EXPECT_EQ(JxlEncoderSetICCProfile(enc, spec.icc.data(), spec.icc.size()), JXL_ENC_SUCCESS);
-  }
-  if (!spec.exifBox.empty() || !spec.xmlBox.empty()) {
-    EXPECT_EQ(JxlEncoderUseBoxes(enc), JXL_ENC_SUCCESS);
-    if (!spec.exifBox.empty()) {
-      JxlEncoderAddBox(enc, "Exif", spec.exifBox.data(), spec.exifBox.size(), JXL_FALSE);
-    }
-    if (!spec.xmlBox.empty()) {
-      JxlEncoderAddBox(enc, "xml ", spec.xmlBox.data(), spec.xmlBox.size(), JXL_TRUE);
-    }
-    JxlEncoderCloseBoxes(enc);
-  }
-  JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(enc, nullptr);
-  JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, 3);
-  if (spec.lossless) {
-    JxlEncoderSetFrameLossless(settings, JXL_TRUE);
-  } else {
-    JxlEncoderSetFrameDistance(settings, 1.0f);
-  }
-  const JxlPixelFormat format{spec.channels, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
-  for (const Bytes& frame : spec.frames) {
-    if (animated) {
-      JxlFrameHeader header;
-      JxlEncoderInitFrameHeader(&header);
-      header.duration = 1;
-      JxlEncoderSetFrameHeader(settings, &header);
-    }
-    EXPECT_EQ(JxlEncoderAddImageFrame(settings, &format, frame.data(), frame.size()),
-              JXL_ENC_SUCCESS);
-  }
-  JxlEncoderCloseInput(enc);
-  Bytes out(4096);
-  std::uint8_t* next = out.data();
-  std::size_t avail = out.size();
-  JxlEncoderStatus status;
-  while ((status = JxlEncoderProcessOutput(enc, &next, &avail)) == JXL_ENC_NEED_MORE_OUTPUT) {
-    const std::size_t used = static_cast<std::size_t>(next - out.data());
-    out.resize(out.size() * 2);
-    next = out.data() + used;
-    avail = out.size() - used;
-  }
-  EXPECT_EQ(status, JXL_ENC_SUCCESS);
-  out.resize(static_cast<std::size_t>(next - out.data()));
-  JxlEncoderDestroy(enc);
-  return out;
-}
 
 // A frame of one colour; `channels` samples a pixel.
 Bytes Flat(const JxlSpec& spec, std::initializer_list<std::uint8_t> pixel) {
@@ -345,7 +256,7 @@ TEST(JxlDecodeTest, OrientationFromTheCodestreamPixelsAsStored) {
 TEST(JxlDecodeTest, WideGamutColourGivesItsProfile) {
   for (bool lossless : {true, false}) {
     JxlSpec spec = QuadrantSpec(lossless);
-    spec.colour = Colour::kDisplayP3;
+    spec.colour = JxlColour::kDisplayP3;
     TempDir dir;
     Loaded jxl = LoadBytes(dir, MakeJxl(spec));
     ASSERT_EQ(jxl.open, Ok);
@@ -385,7 +296,7 @@ TEST(JxlDecodeTest, LossyLinearLightComesOnTheSrgbCurve) {
   spec.width = 16;
   spec.height = 16;
   spec.lossless = false;
-  spec.colour = Colour::kLinearSrgb;
+  spec.colour = JxlColour::kLinearSrgb;
   spec.frames = {Flat(spec, {55, 55, 55})};  // linear 0.216 is sRGB 128
   TempDir dir;
   Loaded jxl = LoadBytes(dir, MakeJxl(spec));

@@ -1,8 +1,10 @@
 // Drawing a loaded image streams its rows through the scaler and turns the result at the
-// target's size. Whatever the format, layout, orientation and placement, the bitmap must hold
-// exactly the bytes of the whole-image way: decode everything, turn it upright, scale it.
+// target's size. Whatever the format (every one the layer reads), layout, orientation and
+// placement, the bitmap must hold exactly the bytes of the whole-image way: decode everything,
+// turn it upright, scale it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,10 @@
 #include "platform/gdiplus/scale/scaler.h"
 #include "tests/imaging/decode_fixtures.h"
 #include "tests/imaging/gdiplus_test_support.h"
+#include "tests/imaging/heif_fixtures.h"
+#include "tests/imaging/ico_fixtures.h"
+#include "tests/imaging/jxl_fixtures.h"
+#include "tests/imaging/webp_fixtures.h"
 #include "tests/support/whole_image_decode.h"
 
 namespace {
@@ -48,6 +54,120 @@ struct Source {
   std::string name;
   std::function<std::string(const TempDir&)> make;
 };
+
+Rgba PhotoRgba(std::uint32_t x, std::uint32_t y, std::uint8_t alpha) {
+  const Rgb c = Photo(x, y);
+  return {static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+          static_cast<std::uint8_t>(c.b), alpha};
+}
+
+// WebP (shrunk by libwebp while decoding), JPEG XL (rows handed over from several threads in
+// any order), HEIC and AVIF (converted a band at a time), icons (an entry read from a slice).
+void AddLaterFormats(std::vector<Source>& sources) {
+  struct WebpCase {
+    const char* name;
+    WebpKind kind;
+    bool alpha;
+  };
+  for (const WebpCase& c : {WebpCase{"webp_lossy", WebpKind::kLossy, false},
+                            WebpCase{"webp_lossless", WebpKind::kLossless, false},
+                            WebpCase{"webp_lossy_alpha", WebpKind::kLossy, true},
+                            WebpCase{"webp_lossless_alpha", WebpKind::kLossless, true}}) {
+    sources.push_back({c.name, [kind = c.kind, alpha = c.alpha](const TempDir& dir) {
+                         const WebpPicture picture =
+                             PictureOf(kW * 3, kH * 3, [alpha](std::uint32_t x, std::uint32_t y) {
+                               return PhotoRgba(x, y, alpha && x % 11 < 4 ? 90 : 255);
+                             });
+                         return dir.Write("a.webp", EncodeWebp(picture, kind));
+                       }});
+  }
+  // A first frame smaller than its canvas, placed on white.
+  sources.push_back(
+      {"webp_animation", [](const TempDir& dir) {
+         const auto photo = [](std::uint32_t x, std::uint32_t y) { return PhotoRgba(x, y, 255); };
+         const WebpPicture first = PictureOf(kW - 21, kH - 15, photo);
+         const WebpPicture second = PictureOf(kW, kH, photo);
+         return dir.Write(
+             "a.webp", MakeWebpAnimation(kW, kH, {{first, 6, 4}, {second}}, WebpKind::kLossless));
+       }});
+  struct JxlCase {
+    const char* name;
+    bool lossless;
+    unsigned channels;
+    int orientation;
+  };
+  for (const JxlCase& c : {JxlCase{"jxl_lossy", false, 3, 1}, JxlCase{"jxl_lossless", true, 3, 1},
+                           JxlCase{"jxl_alpha_o6", true, 4, 6}}) {
+    sources.push_back({c.name, [c](const TempDir& dir) {
+                         JxlSpec spec;
+                         // Several 256-pixel groups, so rows arrive out of order.
+                         spec.width = kW * 6;
+                         spec.height = kH * 6;
+                         spec.lossless = c.lossless;
+                         spec.channels = c.channels;
+                         spec.orientation = c.orientation;
+                         Bytes frame;
+                         for (std::uint32_t y = 0; y < spec.height; ++y) {
+                           for (std::uint32_t x = 0; x < spec.width; ++x) {
+                             const Rgba p = PhotoRgba(x, y, x % 9 < 3 ? 100 : 255);
+                             frame.insert(frame.end(), {p.r, p.g, p.b});
+                             if (c.channels == 4) frame.push_back(p.a);
+                           }
+                         }
+                         spec.frames = {frame};
+                         return dir.Write("a.jxl", MakeJxl(spec));
+                       }});
+  }
+  struct HeifCase {
+    const char* name;
+    HeifCodec codec;
+    int bitDepth;
+    bool alpha;
+    int rotation;
+  };
+  for (const HeifCase& c : {HeifCase{"heic", HeifCodec::kHevc, 8, false, 0},
+                            HeifCase{"heic_10bit_alpha", HeifCodec::kHevc, 10, true, 0},
+                            HeifCase{"avif", HeifCodec::kAv1, 8, false, 0},
+                            HeifCase{"avif_12bit_alpha", HeifCodec::kAv1, 12, true, 0},
+                            HeifCase{"avif_turned", HeifCodec::kAv1, 8, false, 1}}) {
+    sources.push_back({c.name, [c](const TempDir& dir) {
+                         HeifSpec spec;
+                         spec.codec = c.codec;
+                         spec.width = kW * 2;
+                         spec.height = kH * 2;
+                         spec.bitDepth = c.bitDepth;
+                         spec.alpha = c.alpha;
+                         spec.rotation = c.rotation;
+                         spec.rgba = RgbaSamples(
+                             spec.width, spec.height, c.bitDepth,
+                             [](std::uint32_t x, std::uint32_t y) {
+                               const Rgba p = PhotoRgba(x, y, 255);
+                               return std::array<int, 4>{p.r, p.g, p.b, x % 7 < 2 ? 60 : 255};
+                             });
+                         const Bytes file = MakeHeif(spec);
+                         EXPECT_FALSE(file.empty()) << "the encoder wrote nothing";
+                         return dir.Write(c.codec == HeifCodec::kAv1 ? "a.avif" : "a.heic", file);
+                       }});
+  }
+  for (IconKind kind : {IconKind::kPng, IconKind::kDib24, IconKind::kDib32Alpha}) {
+    const std::string name = kind == IconKind::kPng     ? "ico_png"
+                             : kind == IconKind::kDib24 ? "ico_dib24"
+                                                        : "ico_dib32_alpha";
+    sources.push_back({name, [kind](const TempDir& dir) {
+                         IconPicture picture;
+                         picture.width = kW;
+                         picture.height = kH;
+                         picture.colorAt = [](std::uint32_t x, std::uint32_t y) {
+                           return kIconColors[(x / 5 + y / 3) % kIconColors.size()];
+                         };
+                         picture.alphaAt = [](std::uint32_t x, std::uint32_t) -> std::uint8_t {
+                           return x % 6 < 2 ? 0 : 255;
+                         };
+                         return dir.Write("a.ico",
+                                          MakeIco({Listed(MakeIconEntry(kind, picture), kW, kH)}));
+                       }});
+  }
+}
 
 std::vector<Source> Sources() {
   std::vector<Source> sources;
@@ -181,6 +301,7 @@ std::vector<Source> Sources() {
                          return dir.Write("a.gif", MakeGif(spec));
                        }});
   }
+  AddLaterFormats(sources);
   return sources;
 }
 

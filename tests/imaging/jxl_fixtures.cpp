@@ -28,7 +28,8 @@ Bytes MakeJxl(const JxlSpec& spec) {
   JxlColorEncoding colour;
   JxlColorEncodingSetToSRGB(&colour, spec.channels <= 2 ? JXL_TRUE : JXL_FALSE);
   if (spec.colour == JxlColour::kDisplayP3) colour.primaries = JXL_PRIMARIES_P3;
-  if (spec.colour == JxlColour::kLinearSrgb) colour.transfer_function = JXL_TRANSFER_FUNCTION_LINEAR;
+  if (spec.colour == JxlColour::kLinearSrgb)
+    colour.transfer_function = JXL_TRANSFER_FUNCTION_LINEAR;
   if (spec.icc.empty()) {
     EXPECT_EQ(JxlEncoderSetColorEncoding(enc, &colour), JXL_ENC_SUCCESS);
   } else {

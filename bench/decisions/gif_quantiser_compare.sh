@@ -5,17 +5,17 @@
 # smoothly shaded Adwaita artwork. For each setting: time on one thread, PSNR and blurred PSNR
 # over all the pixels of a set, banding, and whether an OpenMP team gives the same bytes. Then
 # the peers' quantisers on the same targets, and our pipeline's own copies, scored the same way.
-#   bench/gif_quantiser_compare.sh [BUILD_DIR] [CORPUS_DIR]
+#   bench/decisions/gif_quantiser_compare.sh [BUILD_DIR] [CORPUS_DIR]
 # About ten minutes. Needs the benchmark's packages (bench/packages.txt).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/.." && pwd)
+top=$(cd "$here/../.." && pwd)
 build=${1:-$top/build}
 corpus=${2:-/tmp/velmora-corpus}
-"$top/scripts/install-deps.sh" "$here/packages.txt"
+"$top/scripts/install-deps.sh" "$top/bench/packages.txt"
 cmake --build "$build" --target velmora_bench velmora_gif_quantiser_compare -j"$(nproc)" >/dev/null
-"$here/make_corpus.sh" "$corpus"
-compare=$build/bench/velmora_gif_quantiser_compare
+"$top/bench/make_corpus.sh" "$corpus"
+compare=$build/bench/decisions/velmora_gif_quantiser_compare
 convert=/usr/bin/convert
 
 work=$(mktemp -d)

@@ -3,14 +3,14 @@
 # them: the benchmark corpus's photographs, and artwork with coloured edges (the dialog's
 # screenshot, ImageMagick's built-in logo and wizard, a chart of coloured text and lines).
 # Each target is the pipeline's PNG copy, so it is the bitmap before any JPEG encoding.
-#   bench/jpeg_chroma_compare.sh [BUILD_DIR] [CORPUS_DIR]
+#   bench/decisions/jpeg_chroma_compare.sh [BUILD_DIR] [CORPUS_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/.." && pwd)
+top=$(cd "$here/../.." && pwd)
 build=${1:-$top/build}
 corpus=${2:-/tmp/velmora-corpus}
 cmake --build "$build" --target velmora_bench velmora_jpeg_chroma_compare -j4 >/dev/null
-"$here/make_corpus.sh" "$corpus"
+"$top/bench/make_corpus.sh" "$corpus"
 convert=/usr/bin/convert
 
 work=$(mktemp -d)
@@ -33,4 +33,4 @@ for f in "$work"/*_resized.png; do
   name=$(basename "${f%_resized.png}")
   $convert "$f" -depth 8 "$work/$name.ppm"
 done
-taskset -c 0 "$build/bench/velmora_jpeg_chroma_compare" "$work"/*.ppm
+taskset -c 0 "$build/bench/decisions/velmora_jpeg_chroma_compare" "$work"/*.ppm

@@ -2,18 +2,18 @@
 # libspng's PNG decode (zlib's inflate) against a chunk walk of our own that inflates IDAT with
 # ISA-L, row by row, on the benchmark's PNGs, Plasma's PNG wallpapers (artwork) and screenshots:
 # the project's own and those of the KDE handbooks where installed. One core, median of five.
-#   bench/png_inflate_compare.sh [BUILD_DIR] [CORPUS_DIR] [PNG...]
+#   bench/decisions/png_inflate_compare.sh [BUILD_DIR] [CORPUS_DIR] [PNG...]
 # Its figures and the decision they led to are in platform/gdiplus/README.md.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/.." && pwd)
+top=$(cd "$here/../.." && pwd)
 build=${1:-$top/build}
 corpus=${2:-/tmp/velmora-corpus}
 shift $(($# > 2 ? 2 : $#))
-"$top/scripts/install-deps.sh" "$here/packages.txt"
+"$top/scripts/install-deps.sh" "$top/bench/packages.txt"
 cmake "$build" >/dev/null  # finds libisal if it was installed just now
 cmake --build "$build" --target velmora_png_inflate_compare -j"$(nproc)" >/dev/null
-"$here/make_corpus.sh" "$corpus"
+"$top/bench/make_corpus.sh" "$corpus"
 if [ $# -eq 0 ]; then
   # Plasma ships some pictures under several names: each once.
   mapfile -t wallpapers < <(md5sum /usr/share/wallpapers/*/contents/images/*.png |
@@ -22,4 +22,4 @@ if [ $# -eq 0 ]; then
   set -- "$corpus"/batch/*.png "$corpus/source.png" "${wallpapers[@]}" "$top"/docs/*.png \
     "${handbooks[@]}"
 fi
-taskset -c 0 "$build/bench/velmora_png_inflate_compare" "$@"
+taskset -c 0 "$build/bench/decisions/velmora_png_inflate_compare" "$@"

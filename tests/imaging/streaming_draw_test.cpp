@@ -305,7 +305,7 @@ std::vector<Source> Sources() {
   return sources;
 }
 
-// The whole-image way, as drawing worked before rows were streamed.
+// The whole-image way: decode everything, turn it upright, scale it.
 RgbImage Reference(const std::string& path, std::uint32_t bitmapW, std::uint32_t bitmapH, int x,
                    int y, std::uint32_t w, std::uint32_t h) {
   std::unique_ptr<gdiplus::Decoder> decoder;

@@ -135,7 +135,8 @@ TEST_F(ThreadFailure, WithEveryStartRefusedEveryCopyIsTheThreadedOne) {
 }
 
 // A process limit of one, as a container's pids limit or a crowded session gives: no thread
-// can start, libgomp's included, which used to end the process from inside the GIF encoder.
+// can start, libgomp's included, whose failure to start one ends the process unless the GIF
+// encoder keeps it from trying.
 TEST_F(ThreadFailure, UnderAProcessLimitOfOneEveryCopyIsStillWrittenTheSame) {
   ASSERT_TRUE(CopyAll("threaded."));
   constexpr int kCannotDropRoot = 3;

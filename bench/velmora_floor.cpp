@@ -1,41 +1,49 @@
 // The benchmark's floor: each file's rows decoded by its codec library alone, at the scale our
 // decoder would choose for the 800 x 800 box with the ratio kept; nothing is scaled, converted
-// or written. Linked to the codec libraries only, so it times them, not us.
+// or written. Linked to the codec libraries and the layer's sniff of a file's first bytes
+// only, so it times them, not us.
 //   velmora_floor [-v] FILE...
 // -v prints one line per file saying what was decoded. Exits 1 if any file failed.
 #include <cstdio>
 #include <cstring>
 
 #include "floor/floor.h"
+#include "platform/gdiplus/decode/image_format.h"
 
 namespace {
 
 using floor_bench::FloorResult;
 
-// By the first bytes, as our decoders are picked.
+// By the first bytes, as the imaging layer picks its decoders.
 FloorResult DecodeFloor(const char* path) {
-  unsigned char magic[12] = {};
+  unsigned char head[gdiplus::kSniffBytes] = {};
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return {};
-  const std::size_t got = std::fread(magic, 1, sizeof magic, file);
+  const std::size_t got = std::fread(head, 1, sizeof head, file);
   std::fclose(file);
-  auto starts = [&](const char* bytes, std::size_t count) {
-    return got >= count && std::memcmp(magic, bytes, count) == 0;
-  };
-  if (starts("\xFF\xD8\xFF", 3)) return floor_bench::JpegFloor(path);
-  if (starts("\x89PNG\r\n\x1A\n", 8)) return floor_bench::PngFloor(path);
-  if (starts("II*\0", 4) || starts("MM\0*", 4)) return floor_bench::TiffFloor(path);
-  if (starts("GIF8", 4)) return floor_bench::GifFloor(path);
-  if (starts("BM", 2)) return floor_bench::FileReadFloor(path);
-  if (starts("RIFF", 4) && got >= 12 && std::memcmp(magic + 8, "WEBP", 4) == 0) {
-    return floor_bench::WebpFloor(path);
+  switch (gdiplus::SniffFormat(head, got)) {
+    case gdiplus::ImageFormat::Jpeg:
+      return floor_bench::JpegFloor(path);
+    case gdiplus::ImageFormat::Png:
+      return floor_bench::PngFloor(path);
+    case gdiplus::ImageFormat::Tiff:
+      return floor_bench::TiffFloor(path);
+    case gdiplus::ImageFormat::Gif:
+      return floor_bench::GifFloor(path);
+    case gdiplus::ImageFormat::Bmp:
+      return floor_bench::FileReadFloor(path);
+    case gdiplus::ImageFormat::Webp:
+      return floor_bench::WebpFloor(path);
+    case gdiplus::ImageFormat::JpegXl:
+      return floor_bench::JxlFloor(path);
+    case gdiplus::ImageFormat::Avif:
+      return floor_bench::AvifFloor(path);
+    case gdiplus::ImageFormat::Heic:
+      return floor_bench::HeicFloor(path);
+    case gdiplus::ImageFormat::Ico:
+    case gdiplus::ImageFormat::Unknown:
+      break;
   }
-  if (starts("\xFF\x0A", 2) || starts("\0\0\0\x0CJXL \r\n\x87\n", 12)) {
-    return floor_bench::JxlFloor(path);
-  }
-  // ISO-BMFF: the major brand of the ftyp box.
-  if (got >= 12 && std::memcmp(magic + 4, "ftypavi", 7) == 0) return floor_bench::AvifFloor(path);
-  if (got >= 12 && std::memcmp(magic + 4, "ftyp", 4) == 0) return floor_bench::HeicFloor(path);
   return {};
 }
 

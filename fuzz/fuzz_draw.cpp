@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "fuzz/flat_api_session.h"
+#include "fuzz/listed_control_bytes.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/objects/bitmap.h"
@@ -34,6 +35,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kControlBytes = 18;
+static_assert(kControlBytes == fuzz::kListedControlBytes,
+              "fuzz/targets.txt lists other control bytes");
 // Bitmaps up to the limits are checked to be refused or made; only those this small are
 // made and drawn on, or the fuzzer would measure the allocator.
 constexpr std::uint64_t kMaxDrawnPixels = 4'000'000;

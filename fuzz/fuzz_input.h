@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "fuzz/listed_control_bytes.h"
 #include "platform/gdiplus/decode/decoders.h"
 #include "platform/gdiplus/draw/turn.h"
 #include "tests/support/whole_image_decode.h"
@@ -24,6 +25,7 @@ namespace fuzz {
 inline constexpr std::uint64_t kMaxDecodedPixels = 4'000'000;
 
 inline constexpr std::size_t kRequestBytes = 2;
+static_assert(kRequestBytes == kListedControlBytes, "fuzz/targets.txt lists other control bytes");
 
 inline gdiplus::SourceFile MemoryFile(const std::uint8_t* data, std::size_t size) {
   int fd = memfd_create("fuzz-input", MFD_CLOEXEC);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fuzz/flat_api_session.h"
+#include "fuzz/listed_control_bytes.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "resize/resize_settings.h"
 
@@ -17,6 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kSettingsBytes = 3;
+static_assert(kSettingsBytes == fuzz::kListedControlBytes,
+              "fuzz/targets.txt lists other control bytes");
 // Most sizes stay small, so that the fuzzer runs fast; the top of the byte's range reaches
 // 436 pixels, where the target's PNG is written by several threads and a large
 // enough uncompressed source is drawn in shares.

@@ -8,11 +8,17 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/listed_control_bytes.h"
 #include "platform/gdiplus/encode/encoders.h"
 #include "platform/gdiplus/metadata/copy_record.h"
 #include "platform/gdiplus/metadata/exif_structure.h"
 
 namespace {
+
+// Which block the rest is.
+constexpr std::size_t kModeBytes = 1;
+static_assert(kModeBytes == fuzz::kListedControlBytes,
+              "fuzz/targets.txt lists other control bytes");
 
 class MemorySink final : public gdiplus::ByteSink {
  public:
@@ -38,8 +44,8 @@ class MemorySink final : public gdiplus::ByteSink {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return 0;
-  const gdiplus::metadata::Bytes block(data + 1, size - 1);
+  if (size < kModeBytes) return 0;
+  const gdiplus::metadata::Bytes block(data + kModeBytes, size - kModeBytes);
   gdiplus::metadata::SourceBlocks source;
   switch (data[0] % 3) {
     case 0:

@@ -567,6 +567,20 @@ DRAW_PREFIXES = [
 ]
 
 
+def check_prefixes(formats):
+    """Each prefix as long as fuzz/targets.txt says the target's control bytes are."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "targets.txt")) as f:
+        rows = [line.split() for line in f if line[:1].isalpha()]
+    listed = {f"fuzz_{row[0]}": int(row[1]) for row in rows}
+    uses = [(f"fuzz_{fmt}", DECODER_PREFIXES) for fmt in formats if fmt not in ("exif", "record")]
+    uses += [("fuzz_pipeline", PIPELINE_PREFIXES), ("fuzz_draw", DRAW_PREFIXES)]
+    for target, prefixes in uses:
+        for prefix in prefixes:
+            if len(prefix) != listed[target]:
+                sys.exit(f"{target}: a prefix of {len(prefix)} bytes, fuzz/targets.txt says "
+                         f"{listed[target]}")
+
+
 def write(out, target, name, data):
     folder = os.path.join(out, target)
     os.makedirs(folder, exist_ok=True)
@@ -578,6 +592,7 @@ def main():
     out = sys.argv[1]
     with tempfile.TemporaryDirectory() as work:
         found = files_by_format(work)
+    check_prefixes(found)
     for fmt, files in found.items():
         for name, data in files:
             if fmt in ("exif", "record"):

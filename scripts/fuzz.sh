@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the whole tree with clang, libFuzzer's instrumentation and the sanitizers (build-fuzz),
-# then runs every fuzz target for SECONDS with one worker per core and merges what it found
-# into fuzz/corpus/<target>/ (only inputs that add coverage, minimised by libFuzzer).
+# then runs every fuzz target of fuzz/targets.txt for SECONDS with one worker per core and
+# merges what it found into fuzz/corpus/<target>/ (only inputs that add coverage, minimised by
+# libFuzzer).
 #
 #   scripts/fuzz.sh [--seed] [SECONDS]         (`make fuzz SECONDS=N`)
 #
@@ -21,7 +22,7 @@ fi
 seconds=${1:-60}
 workers=${WORKERS:-$(nproc)}
 build=build-fuzz
-targets=${TARGETS:-"png jpeg gif tiff bmp ico exif record pipeline draw webp jxl heif"}
+targets=${TARGETS:-$(grep -E "^[a-z]" fuzz/targets.txt | cut -d" " -f1)}
 
 scripts/install-deps.sh
 scripts/install-deps.sh scripts/fuzz-packages.txt

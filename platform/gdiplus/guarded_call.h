@@ -1,6 +1,8 @@
-// The one place where an exception inside the layer becomes a Status: every flat function and
-// every piece of work on a thread of the layer's runs through it, so none reaches the caller
-// or std::terminate.
+// Where an exception inside the layer becomes a Status at its edges: every flat function,
+// GdiplusStartup among them, and every piece of work on a thread of the layer's runs through
+// it, so none reaches the caller or std::terminate. Inside, a failed allocation is caught on
+// the spot only where it has an answer of its own there (a read-ahead that is done without, a
+// Status returned at once) or where no exception may pass: the callbacks C libraries call.
 #pragma once
 
 #include <new>

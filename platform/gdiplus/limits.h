@@ -1,10 +1,11 @@
-// Every limit of the imaging layer, in one place, with its reason. A source beyond them does
-// not load; a bitmap beyond them is not created. Neither may crash or exhaust memory.
+// Every limit of the imaging layer, in one place, with its reason: what a source, a bitmap or
+// a part of a file may claim, and what a decoder holds at once. A source beyond them does not
+// load; a bitmap beyond them is not created. Neither may crash or exhaust memory.
 //
-// Drawing streams a source's rows through the scaler, so a source's size no longer decides
-// how much memory a drawing takes (a few rows; see README.md for the formats that hold
-// more). What the source limits guard against now is time and absurd headers: a few
-// kilobytes that claim billions of pixels would still be decoded row by row for minutes.
+// Drawing streams a source's rows through the scaler, so a source's size does not decide how
+// much memory a drawing takes (a few rows; see README.md for the formats that hold more).
+// What the source limits guard against is time and absurd headers: a few kilobytes that
+// claim billions of pixels would still be decoded row by row for minutes.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +80,12 @@ inline constexpr int kMaxJpegScans = 500;
 // row). Beyond 1 GiB for either, or for any one allocation inside libtiff, the file is
 // refused: a 1 KB file can claim a strip of 4 GB.
 inline constexpr std::uint64_t kMaxTiffStripBytes = 1ull << 30;
+// Plain RGB strips up to this size are decoded whole, straight into the rows they make up;
+// larger ones row by row, so a scanner's single strip is never held whole.
+inline constexpr std::uint64_t kMaxTiffStripBandBytes = 4u << 20;
+// The camera's EXIF directories a TIFF points to (for its colour space) have a few dozen
+// entries; more is no camera's, and the directory is not read.
+inline constexpr std::uint16_t kMaxTiffExifEntries = 512;
 
 // A WebP file is a list of chunks, and its EXIF and XMP chunks come after the pixels (after
 // every frame of an animation): the list is walked header by header at open time, one read
@@ -95,5 +102,17 @@ inline constexpr std::uint32_t kMaxIconEntries = 256;
 // an entry's decode (held whole when interlaced: 64 MiB of RGBA) far from what a source may
 // cost.
 inline constexpr std::uint32_t kMaxIconPngSide = 4096;
+
+// The largest frame any AV1 level allows (levels 6.x: 8192 x 4352 samples, 16384 on a side).
+// libavif scales a frame to the size its item's header states; below this, a lying header can
+// cost no more than a real picture would. Larger pictures are grids, which go to libheif.
+inline constexpr std::uint32_t kMaxAv1FramePixels = 35'651'584;
+inline constexpr std::uint32_t kMaxAv1FrameSide = 16384;
+// Frames an AVIF sequence may list: its sample table is read whole at open, though only the
+// first frame is shown.
+inline constexpr std::uint32_t kMaxAvifSequenceFrames = 1u << 16;
+// A HEIF file lists a handful of metadata items (EXIF, XMP); past this many the rest are not
+// looked at.
+inline constexpr int kMaxHeifMetadataBlocks = 16;
 
 }  // namespace gdiplus::limits

@@ -17,8 +17,8 @@
 #include "imaging/imaging_library.h"
 #include "platform/gdiplus/remote/remote_testing.h"
 #include "resize/output_plan.h"
-#include "tests/imaging/gdiplus_test_support.h"
-#include "tests/worker/hostile/hostile_decoder.h"
+#include "tests/hostile_worker/hostile_decoder.h"
+#include "tests/imaging/fixtures/gdiplus_test_support.h"
 
 namespace {
 

@@ -64,10 +64,6 @@ RgbPrimaries DisplayP3Primaries() {
   return {{0.680, 0.320}, {0.265, 0.690}, {0.150, 0.060}, {0.3127, 0.3290}};
 }
 
-RgbPrimaries Bt2020Primaries() {
-  return {{0.708, 0.292}, {0.170, 0.797}, {0.131, 0.046}, {0.3127, 0.3290}};
-}
-
 RgbPrimaries AdobeRgbPrimaries() {
   return {{0.640, 0.330}, {0.210, 0.710}, {0.150, 0.060}, {0.3127, 0.3290}};
 }

@@ -36,7 +36,6 @@ TransferCurve Bt709Curve();              // ITU-R BT.709 / BT.601 / BT.2020 (10-
 // The published primaries of the spaces sources are tagged with.
 RgbPrimaries Bt709Primaries();  // sRGB's, D65
 RgbPrimaries DisplayP3Primaries();
-RgbPrimaries Bt2020Primaries();
 RgbPrimaries AdobeRgbPrimaries();  // Adobe RGB (1998), D65
 
 // Adobe RGB (1998) from its published primaries, white and 563/256 gamma, for cameras that tag

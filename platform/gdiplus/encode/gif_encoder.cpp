@@ -13,8 +13,8 @@ namespace {
 
 constexpr std::uint32_t kMaxGifSide = 0xFFFF;  // the logical screen's fields are 16-bit
 constexpr int kMaxColours = 256;
-// Chosen on photographs (bench/gif_quantiser_compare.sh; figures in the layer's README): speed 7
-// quantises and remaps in 60 % of the default speed 4's time, and with full dithering and no
+// Chosen on photographs (bench/decisions/gif_quantiser_compare.sh; figures in its README): speed 7
+// quantises and remaps in 65 % of the default speed 4's time, and with full dithering and no
 // dithering map (which libimagequant leaves out at this speed on one thread) its colours
 // come closer to the picture seen from a step back than speed 4's. Speed 8 and above
 // posterise the histogram: smooth gradients get coarser steps.

@@ -53,7 +53,8 @@ void SetUp(jpeg_compress_struct& codec, const RgbImage& image, Resolution dpi) {
   jpeg_set_quality(&codec, kQuality, TRUE);
   codec.optimize_coding = TRUE;
   // 4:4:4: chroma at full resolution. At quality 90 halving it is most of the loss, on
-  // coloured edges above all (bench/jpeg_chroma_compare.sh; the layer's README has the figures).
+  // coloured edges above all (bench/decisions/jpeg_chroma_compare.sh, with its figures in that
+  // README).
   for (int c = 0; c < 3; ++c) {
     codec.comp_info[c].h_samp_factor = 1;
     codec.comp_info[c].v_samp_factor = 1;

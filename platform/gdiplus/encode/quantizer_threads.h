@@ -2,7 +2,8 @@
 // between its many parallel regions and which ends the whole process when it cannot start a
 // thread. So the quantisation runs on the calling thread only. That also keeps the bytes the
 // same on every machine: at the encoder's speed, libimagequant decides by the thread count
-// whether to build a dithering map (bench/gif_quantiser_compare.sh compares 1 and 4 threads).
+// whether to build a dithering map (bench/decisions/gif_quantiser_compare.sh compares 1 and 4
+// threads).
 #pragma once
 
 namespace gdiplus {

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <set>
 
+#include "platform/gdiplus/guarded_call.h"
+
 namespace {
 
 constexpr UINT32 kSupportedVersion = 1;
@@ -21,16 +23,14 @@ Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input,
                       GdiplusStartupOutput* /*output: never filled*/) {
   if (token == nullptr || input == nullptr) return InvalidParameter;
   if (input->GdiplusVersion != kSupportedVersion) return InvalidParameter;
-  try {
+  return gdiplus::GuardedCall([&] {
     std::lock_guard lock(stateMutex);
     const ULONG_PTR issued = nextToken++;
     liveTokens.insert(issued);
     started.store(true, std::memory_order_release);
     *token = issued;
     return Ok;
-  } catch (const std::bad_alloc&) {
-    return OutOfMemory;
-  }
+  });
 }
 
 void GdiplusShutdown(ULONG_PTR token) {

@@ -32,14 +32,6 @@ namespace {
 constexpr std::uint32_t kBandRows = 16;
 // dav1d splits a picture between threads by tiles; past eight, a photo gains little.
 constexpr unsigned kMaxThreads = 8;
-// The largest frame any AV1 level allows (levels 6.x: 8192 x 4352 samples, 16384 on a side).
-// libavif scales a frame to the size its item's header states; below this, a lying header can
-// cost no more than a real picture would. Larger pictures are grids, which go to libheif.
-constexpr std::uint32_t kMaxAv1FramePixels = 35'651'584;
-constexpr std::uint32_t kMaxAv1FrameSide = 16384;
-// Frames a sequence may list: its sample table is read whole at open, though only the first
-// frame is shown.
-constexpr std::uint32_t kMaxSequenceFrames = 1u << 16;
 
 struct DecoderFreer {
   void operator()(avifDecoder* decoder) const { avifDecoderDestroy(decoder); }
@@ -75,9 +67,9 @@ class AvifDecoder final : public Decoder {
     avifDecoder* decoder = decoder_.get();
     decoder->maxThreads =
         static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
-    decoder->imageSizeLimit = kMaxAv1FramePixels;
-    decoder->imageDimensionLimit = kMaxAv1FrameSide;
-    decoder->imageCountLimit = kMaxSequenceFrames;
+    decoder->imageSizeLimit = limits::kMaxAv1FramePixels;
+    decoder->imageDimensionLimit = limits::kMaxAv1FrameSide;
+    decoder->imageCountLimit = limits::kMaxAvifSequenceFrames;
     // A clean aperture that breaks the rules is ignored rather than the picture refused.
     decoder->strictFlags = AVIF_STRICT_DISABLED;
     avifIO* io = NewSourceFileAvifIO(file_);

@@ -6,9 +6,8 @@
 
 namespace gdiplus {
 
-// True when the major brand is an AVIF one (avif, avis), or when it names no codec (mif1,
-// msf1, miaf) and an AVIF brand is among the compatible ones. Reads the start of the file and
-// leaves the position at 0.
+// True when the file's brands make it AVIF (SniffFormat, image_format.h, says which). Reads
+// the start of the file and leaves the position at 0.
 bool IsAvifFile(SourceFile& file);
 
 }  // namespace gdiplus

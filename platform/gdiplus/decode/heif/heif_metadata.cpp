@@ -1,5 +1,6 @@
 #include "platform/gdiplus/decode/heif/heif_metadata.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -11,9 +12,6 @@ namespace gdiplus {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A file lists a handful of metadata items; past this many the rest are not looked at.
-constexpr int kMaxBlocksLooked = 16;
 
 Bytes ReadBlock(const heif_image_handle* handle, heif_item_id id) {
   const std::size_t size = heif_image_handle_get_metadata_size(handle, id);
@@ -32,9 +30,7 @@ std::vector<heif_item_id> BlocksOfType(const heif_image_handle* handle, const ch
   if (count <= 0) return {};
   std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
   const int got = heif_image_handle_get_list_of_metadata_block_IDs(handle, type, ids.data(), count);
-  ids.resize(static_cast<std::size_t>(got < 0                  ? 0
-                                      : got > kMaxBlocksLooked ? kMaxBlocksLooked
-                                                               : got));
+  ids.resize(static_cast<std::size_t>(std::clamp(got, 0, limits::kMaxHeifMetadataBlocks)));
   return ids;
 }
 

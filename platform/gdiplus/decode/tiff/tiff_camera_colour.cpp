@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "platform/gdiplus/decode/exif_tags.h"
+#include "platform/gdiplus/limits.h"
 
 namespace gdiplus {
 namespace {
 
 using namespace exif;
-
-// An EXIF directory has a few dozen entries; more is no camera's.
-constexpr std::uint16_t kMaxEntries = 512;
 
 struct Entry {
   std::uint16_t tag = 0;
@@ -29,7 +27,7 @@ class ClassicIfdReader {
     std::uint8_t head[2];
     if (file_.ReadAt(offset, head, 2) != 2) return {};
     const std::uint16_t count = U16(head);
-    if (count == 0 || count > kMaxEntries) return {};
+    if (count == 0 || count > limits::kMaxTiffExifEntries) return {};
     std::vector<std::uint8_t> bytes(std::size_t{count} * kIfdEntryBytes);
     if (file_.ReadAt(offset + 2, bytes.data(), bytes.size()) != bytes.size()) return {};
     std::vector<Entry> entries(count);

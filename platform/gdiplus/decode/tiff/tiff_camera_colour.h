@@ -10,7 +10,7 @@
 namespace gdiplus {
 
 // Reads the two small directories the convention lives in straight from `file` (at most
-// kMaxEntries entries each), leaving libtiff's current directory alone.
+// kMaxTiffExifEntries entries each), leaving libtiff's current directory alone.
 bool TiffTagsAdobeRgbByConvention(TIFF* tif, const SourceFile& file);
 
 }  // namespace gdiplus

@@ -88,10 +88,6 @@ struct OptionsDeleter {
   void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
 
-// Plain RGB strips up to this size are decoded whole, straight into the rows they make up;
-// larger ones row by row.
-constexpr std::uint64_t kMaxStripBandBytes = 4u << 20;
-
 // libtiff over `file`, its errors counted into `errors`, its warnings silenced; null when the
 // file holds no TIFF directory libtiff accepts.
 TiffHandle OpenTiffHandle(SourceFile& file, bool mapped, unsigned* errors) {
@@ -245,7 +241,7 @@ class TiffDecoder final : public Decoder {
   std::unique_ptr<RowReader> OpenRowReader() override {
     TIFF* tif = tif_.get();
     if (!HoldsPlainRgbStrips(tif) || TIFFNumberOfStrips(tif) < 2 ||
-        std::uint64_t{bandRows_} * info_.width * 3 > kMaxStripBandBytes) {
+        std::uint64_t{bandRows_} * info_.width * 3 > limits::kMaxTiffStripBandBytes) {
       return nullptr;
     }
     const int fd = fcntl(file_.fd(), F_DUPFD_CLOEXEC, 0);
@@ -339,7 +335,7 @@ class TiffDecoder final : public Decoder {
 
   Status DecodeRgbStrips(RowSink& sink) {
     TIFF* tif = tif_.get();
-    if (std::uint64_t{bandRows_} * info_.width * 3 > kMaxStripBandBytes) {
+    if (std::uint64_t{bandRows_} * info_.width * 3 > limits::kMaxTiffStripBandBytes) {
       return DecodeRgbScanlines(sink);
     }
     if (const Status status = sink.Begin(info_.width, info_.height, bandRows_); status != Ok) {

@@ -121,7 +121,7 @@ constexpr int kSpawning[] = {SCMP_SYS(wait4),
 void OnRefusedCall(int, siginfo_t* info, void*) {
   char text[] = "velmora-decoder: refused system call 0000\n";
   int number = info->si_syscall;
-  for (int at = 39; at >= 36; --at, number /= 10) text[at] = static_cast<char>('0' + number % 10);
+  for (int at = 40; at >= 37; --at, number /= 10) text[at] = static_cast<char>('0' + number % 10);
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, sizeof text - 1);
   ::_exit(kRefusedCallExit);
 }
@@ -211,6 +211,11 @@ bool LoadFilter(Stage stage) {
   filter.Add(SCMP_ACT_ERRNO(EPERM), SCMP_SYS(kill), SCMP_A0(SCMP_CMP_NE, self));
   filter.Add(SCMP_ACT_ERRNO(EPERM), SCMP_SYS(tkill));
   filter.Add(SCMP_ACT_ERRNO(EPERM), SCMP_SYS(pidfd_send_signal));
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers' runtimes test whether memory can be read by writing it into a pipe.
+  filter.Add(SCMP_ACT_ALLOW, SCMP_SYS(pipe2));
+  filter.Add(SCMP_ACT_ALLOW, SCMP_SYS(pipe));
+#endif
   if (!filter.ok()) return false;
   if (seccomp_attr_set(filter.context(), SCMP_FLTATR_CTL_TSYNC, 1) != 0) return false;
   return seccomp_load(filter.context()) == 0;

@@ -21,10 +21,15 @@ std::chrono::nanoseconds ProcessCpuTime() {
 
 }  // namespace
 
-ReplyChannel::ReplyChannel(int socket) : socket_(socket) {
+ReplyChannel::ReplyChannel() {
   // Without the thread a request still gets its answer; only one that takes longer than the
   // program waits is then ended.
   beating_.Start([this] { return Beat(); });
+}
+
+void ReplyChannel::Attach(int socket) {
+  const std::lock_guard lock(mutex_);
+  socket_ = socket;
 }
 
 ReplyChannel::~ReplyChannel() {

@@ -17,8 +17,11 @@ namespace gdiplus::worker {
 
 class ReplyChannel {
  public:
-  explicit ReplyChannel(int socket);
+  // Its thread starts at once, so that a worker made ready ahead of its source has it already.
+  ReplyChannel();
   ~ReplyChannel();  // stops the signs of life
+  // The channel from now on; before it nothing can be sent.
+  void Attach(int socket);
   ReplyChannel(const ReplyChannel&) = delete;
   ReplyChannel& operator=(const ReplyChannel&) = delete;
 
@@ -36,7 +39,7 @@ class ReplyChannel {
  private:
   Status Beat();
 
-  int socket_;
+  int socket_ = -1;  // set once, before any work
   std::mutex mutex_;
   std::condition_variable wake_;
   bool working_ = false;   // guarded by mutex_

@@ -166,9 +166,9 @@ class Source {
 
 }  // namespace
 
-void ServeSource(int source, int channel, const WorkerOptions& options) {
+void ServeSource(int source, ReplyChannel& replies, const WorkerOptions& options) {
+  const int channel = replies.socket();
   {
-    ReplyChannel replies(channel);
     const channel::Hello hello{channel::kProtocolVersion, static_cast<std::int32_t>(::getpid())};
     if (replies.Send(MessageType::kHello, Ok, {channel::BytesOf(hello)})) {
       Source image(source, replies, options);
@@ -180,6 +180,14 @@ void ServeSource(int source, int channel, const WorkerOptions& options) {
     } else {
       ::close(source);
     }
+  }
+}
+
+void ServeSource(int source, int channel, const WorkerOptions& options) {
+  {
+    ReplyChannel replies;
+    replies.Attach(channel);
+    ServeSource(source, replies, options);
   }
   ::close(channel);
 }

@@ -80,6 +80,7 @@ class ReadyWorker {
     EndWithParent();
     sandbox::LimitResources(options.addressSpaceBytes);
     if (!sandbox::Enter(sandbox::Stage::kDecoder)) ::_exit(sandbox::kRefusedCallExit);
+    ReplyChannel replies;
     int fds[3] = {-1, -1, -1};
     channel::SpawnRequest request;
     const int got = channel::ReceiveDescriptors(
@@ -87,7 +88,8 @@ class ReadyWorker {
     if (got != 2 + (request.directRead == 1 ? 1 : 0)) ::_exit(1);
     ::close(socket);
     UseSourceDevice({request.deviceReadAhead, got == 3 ? fds[2] : -1});
-    ServeSource(fds[0], fds[1], options);
+    replies.Attach(fds[1]);
+    ServeSource(fds[0], replies, options);
     // No destructors of static objects and no at-exit work: nothing of them is needed, and the
     // sanitizers' leak check at exit would trace the process, which the sandbox refuses.
     ::_exit(0);

@@ -123,7 +123,7 @@ class Spawner {
 
   bool Start() {
     for (const std::string& path : WorkerExecutables()) {
-      if (::access(path.c_str(), X_OK) == 0 && StartFrom(path)) return true;
+      if (TrustedExecutable(path) && StartFrom(path)) return true;
     }
     return false;
   }

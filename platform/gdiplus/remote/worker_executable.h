@@ -13,4 +13,10 @@ namespace gdiplus::remote {
 // The places to try, in order; tests may put one of their own first (remote_testing.h).
 std::vector<std::string> WorkerExecutables();
 
+// Whether the program may start `path`: an executable regular file of root's or this user's
+// that others may not write, in folders of which the same holds (or sticky ones, as /tmp). A build tree's path is fixed in
+// every program built from it, and another user who could create that path must not get a
+// program of theirs run as this one.
+bool TrustedExecutable(const std::string& path);
+
 }  // namespace gdiplus::remote

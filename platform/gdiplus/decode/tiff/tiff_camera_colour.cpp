@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gdiplus/decode/exif_tags.h"
+#include "platform/gdiplus/exif/exif_tags.h"
 
 namespace gdiplus {
 namespace {

@@ -11,10 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdiplus/decode/decoder.h"
+#include "platform/gdiplus/encode/encoders.h"
 #include "platform/gdiplus/exif/exif_layout.h"
 #include "platform/gdiplus/exif/exif_structure.h"
 #include "platform/gdiplus/exif/exif_tags.h"
+#include "platform/gdiplus/file/safe_save.h"
 #include "platform/gdiplus/metadata/exif_for_copy.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/status_print.h"
 
 namespace {
 
@@ -40,7 +45,9 @@ Bytes ValueFor(const Spec& spec, std::uint32_t seed) {
 }
 
 ExifIfd LibexifIfd(exif::Ifd ifd) {
-  return ifd == exif::kIfd0 ? EXIF_IFD_0 : ifd == exif::kExifIfd ? EXIF_IFD_EXIF : EXIF_IFD_INTEROPERABILITY;
+  return ifd == exif::kIfd0      ? EXIF_IFD_0
+         : ifd == exif::kExifIfd ? EXIF_IFD_EXIF
+                                 : EXIF_IFD_INTEROPERABILITY;
 }
 
 // libexif's save of the same fields, put in the same order.
@@ -74,7 +81,8 @@ Bytes Laid(const std::vector<Spec>& specs, bool bigEndian) {
   exif::Layout layout(bigEndian);
   std::uint32_t seed = 1;
   for (const Spec& spec : specs) {
-    EXPECT_TRUE(layout.Put(spec.ifd, exif::Field{spec.tag, spec.type, spec.count, ValueFor(spec, seed++)}));
+    EXPECT_TRUE(
+        layout.Put(spec.ifd, exif::Field{spec.tag, spec.type, spec.count, ValueFor(spec, seed++)}));
   }
   return layout.Bytes();
 }
@@ -85,7 +93,10 @@ TEST(ExifLayout, IsByteForByteWhatLibexifSaves) {
   using exif::kInteropIfd;
   const std::vector<std::vector<Spec>> cases = {
       {{kIfd0, 0x010F, 2, 9}},
-      {{kIfd0, 0x0132, 2, 20}, {kIfd0, 0x010F, 2, 3}, {kIfd0, 0x4746, 3, 1}, {kIfd0, 0x9C9B, 1, 11}},
+      {{kIfd0, 0x0132, 2, 20},
+       {kIfd0, 0x010F, 2, 3},
+       {kIfd0, 0x4746, 3, 1},
+       {kIfd0, 0x9C9B, 1, 11}},
       {{kIfd0, 0x0110, 2, 5},
        {kExifIfd, 0x9003, 2, 20},
        {kExifIfd, 0x829A, 5, 1},
@@ -100,7 +111,8 @@ TEST(ExifLayout, IsByteForByteWhatLibexifSaves) {
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     for (bool big : {false, true}) {
-      EXPECT_EQ(Laid(cases[i], big), LibexifSaved(cases[i], big)) << "case " << i << (big ? " MM" : " II");
+      EXPECT_EQ(Laid(cases[i], big), LibexifSaved(cases[i], big))
+          << "case " << i << (big ? " MM" : " II");
     }
   }
 }
@@ -122,7 +134,7 @@ struct Raw {
   std::uint16_t tag;
   std::uint16_t type;
   std::uint32_t count;
-  Bytes value;             // empty: `offset` is written as the value's place
+  Bytes value;  // empty: `offset` is written as the value's place
   std::uint32_t offset = 0;
 };
 
@@ -165,9 +177,9 @@ struct Damage {
   const char* what;
   // Adds to a block being built: extra EXIF entries, and what IFD 0's link and GPS pointer say.
   std::vector<Raw> exifExtra;
-  bool ifd1 = false;                // an IFD 1 whose thumbnail is 0 bytes long
-  std::uint32_t ifd1Offset = 0;     // else where IFD 0's link points (0: nowhere)
-  std::uint32_t gpsOffset = 0;      // where a GPS pointer points (0: no pointer)
+  bool ifd1 = false;             // an IFD 1 whose thumbnail is 0 bytes long
+  std::uint32_t ifd1Offset = 0;  // else where IFD 0's link points (0: nowhere)
+  std::uint32_t gpsOffset = 0;   // where a GPS pointer points (0: no pointer)
 };
 
 // A camera's block: IFD 0 (make, model, artist, copyright, the EXIF pointer), the EXIF
@@ -232,6 +244,62 @@ TEST(ExifForCopy, DamageInWhatTheCopyKeepsLeavesTheBlockOut) {
   Put32At(makeOutside, 8 + 2 + 8, 0x7FFFFF00);  // Make's text said to lie far past the end
   for (const Bytes& block : {cutExif, makeOutside}) {
     EXPECT_TRUE(gdiplus::metadata::ExifForCopy(block, facts).empty());
+  }
+}
+
+// ---- a TIFF copy writes every field as the block has it ---------------------------------------
+
+// A big-endian camera block with fields whose type libtiff's own table gets wrong (GainControl
+// is a SHORT), text with more than one terminator, a Unicode UserComment, rationals in a row,
+// the rating and an XP field; each must come back from the TIFF copy with its type, count and
+// values (in the copy's byte order).
+TEST(TiffRecord, WritesEveryFieldWithItsOwnTypeCountAndValue) {
+  exif::Layout source(true);
+  const auto text = [](const std::string& t, std::size_t terminators) {
+    Bytes b(t.begin(), t.end());
+    b.insert(b.end(), terminators, 0);
+    return b;
+  };
+  const std::vector<std::pair<exif::Ifd, exif::Field>> fields = {
+      {exif::kIfd0, {exif::kTagMake, 2, 6, text("Canon", 1)}},
+      {exif::kIfd0, {exif::kTagRating, 3, 1, {0, 4}}},
+      {exif::kIfd0, {exif::kTagXpTitle, 1, 6, {'T', 0, 'i', 0, 0, 0}}},
+      {exif::kExifIfd, {0x9003, 2, 21, text("2021:06:15 10:20:30", 2)}},
+      {exif::kExifIfd, {0x829A, 5, 1, {0, 0, 0, 1, 0, 0, 0, 250}}},
+      {exif::kExifIfd, {0xA407, 3, 1, {0, 1}}},  // GainControl
+      {exif::kExifIfd, {0xA432, 5, 2, {0, 0, 0, 28, 0, 0, 0, 10, 0, 0, 0, 56, 0, 0, 0, 10}}},
+      {exif::kExifIfd,
+       {exif::kTagUserComment, 7, 12, {'U', 'N', 'I', 'C', 'O', 'D', 'E', 0, 0, 'H', 0, 'i'}}},
+      {exif::kInteropIfd, {exif::kTagInteropIndex, 2, 4, text("R98", 1)}},
+  };
+  for (const auto& [ifd, field] : fields) ASSERT_TRUE(source.Put(ifd, field));
+  const Bytes block = source.Bytes();
+
+  test_support::ScratchFolder scratch;
+  const std::string path = scratch / "copy.tif";
+  gdiplus::RgbImage image{4, 3, Bytes(36, 0x80)};
+  const gdiplus::Carried carried{{}, block, {}, {}};
+  ASSERT_EQ(gdiplus::SaveSafely(path,
+                                [&](gdiplus::ByteSink& sink) {
+                                  return gdiplus::EncodeTiff(image, {72, 72}, sink, carried);
+                                }),
+            Ok);
+  std::unique_ptr<gdiplus::Decoder> decoder;
+  ASSERT_EQ(gdiplus::OpenDecoder(path, decoder), Ok);
+  const Bytes& copied = decoder->info().metadata.exif;
+  const auto copy = exif::ReadStructure(copied);
+  ASSERT_TRUE(copy && copy->Sound());
+  const auto original = exif::ReadStructure(block);
+  for (const auto& [ifd, field] : fields) {
+    const exif::Entry* entry = copy->Find(ifd, field.tag);
+    const exif::Entry* from = original->Find(ifd, field.tag);
+    ASSERT_NE(entry, nullptr) << std::hex << field.tag;
+    EXPECT_EQ(entry->type, field.type) << std::hex << field.tag;
+    EXPECT_EQ(entry->count, field.count) << std::hex << field.tag;
+    // The IFD 0 text is libtiff's own tag, written with one terminator.
+    EXPECT_EQ(exif::InByteOrder(*entry, copy->bigEndian(), true).value,
+              exif::InByteOrder(*from, true, true).value)
+        << std::hex << field.tag;
   }
 }
 

@@ -1,10 +1,11 @@
 // The photo's record in a TIFF copy. TIFF is itself the structure EXIF borrows, so the EXIF
 // block is not embedded whole: its IFD 0 fields (description, make, model, date, artist,
-// copyright, rating, the XP fields) become the copy's own tags, and its EXIF directory is
-// written again through libtiff as the copy's EXIF IFD. Every field keeps the type, count and
-// bytes it has in the block (text with its own terminators), whatever libtiff's own table
-// says of the tag; only the byte order becomes the copy's. The XMP packet goes into tag 700,
-// the IPTC datasets into tag 33723.
+// copyright, rating, the XP fields) become the copy's own tags, through libtiff, and its EXIF
+// and interoperability directories are laid out again (../exif/exif_layout.h) as the copy's.
+// Every field keeps the type, count and bytes it has in the block, whatever libtiff's own
+// table says of the tag (text in the EXIF directory with its own terminators; libtiff's own
+// IFD 0 text tags with one); only the byte order becomes the copy's. The XMP packet goes into
+// tag 700, the IPTC datasets into tag 33723.
 #pragma once
 
 #include <tiffio.h>
@@ -21,8 +22,8 @@ class TiffRecord {
  public:
   explicit TiffRecord(const Carried& carried);
 
-  // Before the image's own directory is begun: writes the EXIF directory, if there is one,
-  // where the file stands, and leaves `tiff` on a new, empty image directory.
+  // Before the image's pixels: writes the EXIF directory, if there is one, at the end of the
+  // file.
   bool WriteExifDirectory(TIFF* tiff);
   // Into the image's directory: the IFD 0 fields, the pointer to the EXIF directory, XMP, IPTC.
   bool SetImageFields(TIFF* tiff) const;

@@ -8,8 +8,8 @@ namespace gdiplus::exif {
 namespace {
 
 constexpr std::uint16_t kKeptInIfd0[] = {
-    kTagImageDescription, kTagMake,      kTagModel,       kTagDateTime,     kTagArtist,
-    kTagRating,           kTagRatingPercent, kTagCopyright, kTagXpTitle,    kTagXpComment,
+    kTagImageDescription, kTagMake,          kTagModel,     kTagDateTime, kTagArtist,
+    kTagRating,           kTagRatingPercent, kTagCopyright, kTagXpTitle,  kTagXpComment,
     kTagXpAuthor,         kTagXpKeywords,    kTagXpSubject,
 };
 constexpr std::uint16_t kKeptInExif[] = {
@@ -19,8 +19,7 @@ constexpr std::uint16_t kKeptInExif[] = {
     0x9000, 0x9003, 0x9004, 0x9010, 0x9011, 0x9012, 0x9290, 0x9291, 0x9292,
     // shutter, aperture, brightness, bias, max aperture, distance, metering, light, flash,
     // focal length, UserComment (free text, kept as written: it is not read for what it says)
-    0x9201, 0x9202, 0x9203, 0x9204, 0x9205, 0x9206, 0x9207,
-    0x9208, 0x9209, 0x920A, kTagUserComment,
+    0x9201, 0x9202, 0x9203, 0x9204, 0x9205, 0x9206, 0x9207, 0x9208, 0x9209, 0x920A, kTagUserComment,
     // FlashpixVersion, ColorSpace, FocalPlaneX/YResolution and unit, ExposureIndex,
     // SensingMethod, FileSource, SceneType
     0xA000, kTagColorSpace, 0xA20E, 0xA20F, 0xA210, 0xA215, 0xA217, 0xA300, 0xA301,

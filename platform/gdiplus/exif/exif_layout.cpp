@@ -32,7 +32,8 @@ bool Layout::Put(Ifd ifd, Field field) {
 }
 
 bool Layout::Put(Ifd ifd, const Entry& entry) {
-  return Put(ifd, Field{entry.tag, entry.type, entry.count, {entry.value.begin(), entry.value.end()}});
+  return Put(ifd,
+             Field{entry.tag, entry.type, entry.count, {entry.value.begin(), entry.value.end()}});
 }
 
 bool Layout::PutShort(Ifd ifd, std::uint16_t tag, std::uint16_t value) {
@@ -61,7 +62,7 @@ bool Layout::empty() const {
 
 // The directory `ifd` at the end of `out`: its table, then each long value, then (from the
 // table's pointer entry) the directory below it.
-void Layout::Directory(std::vector<std::uint8_t>& out, Ifd ifd) const {
+void Layout::Directory(std::vector<std::uint8_t>& out, Ifd ifd, std::uint64_t base) const {
   const std::vector<Field>& fields = ifd_[ifd];
   Ifd child = ifd;
   std::uint16_t pointer = 0;
@@ -82,7 +83,7 @@ void Layout::Directory(std::vector<std::uint8_t>& out, Ifd ifd) const {
     Put16(out.data() + at + 2, field.type);
     Put32(out.data() + at + 4, field.count);
     if (field.value.size() > 4) {
-      Put32(out.data() + at + 8, static_cast<std::uint32_t>(out.size()));
+      Put32(out.data() + at + 8, static_cast<std::uint32_t>(base + out.size()));
       out.insert(out.end(), field.value.begin(), field.value.end());
       if (field.value.size() % 2 != 0) out.push_back(0);
     } else {
@@ -94,8 +95,8 @@ void Layout::Directory(std::vector<std::uint8_t>& out, Ifd ifd) const {
     Put16(out.data() + at, pointer);
     Put16(out.data() + at + 2, kTypeLong);
     Put32(out.data() + at + 4, 1);
-    Put32(out.data() + at + 8, static_cast<std::uint32_t>(out.size()));
-    Directory(out, child);
+    Put32(out.data() + at + 8, static_cast<std::uint32_t>(base + out.size()));
+    Directory(out, child, base);
   }
   // TIFF wants each table in tag order; the values stay where they were put.
   struct Raw {
@@ -111,19 +112,52 @@ void Layout::Directory(std::vector<std::uint8_t>& out, Ifd ifd) const {
   // The next-directory link stays 0: a copy has no IFD 1.
 }
 
-std::vector<std::uint8_t> Layout::Bytes() const {
-  std::uint64_t total = 8;
+bool Layout::Fits(std::uint64_t base) const {
+  std::uint64_t total = base + 8;
   for (const auto& fields : ifd_) {
     total += 2 + (fields.size() + 1) * kIfdEntryBytes + 4;
     for (const Field& f : fields) total += f.value.size() + 1;
   }
-  if (total > UINT32_MAX) return {};
+  return total <= UINT32_MAX;
+}
+
+std::vector<std::uint8_t> Layout::Bytes() const {
+  if (!Fits(0)) return {};
   std::vector<std::uint8_t> out(8);
   out[0] = out[1] = big_ ? 'M' : 'I';
   Put16(out.data() + 2, 42);
   Put32(out.data() + 4, 8);
-  Directory(out, kIfd0);
+  Directory(out, kIfd0, 0);
   return out;
+}
+
+std::vector<std::uint8_t> Layout::SubDirectoryAt(Ifd ifd, std::uint64_t base) const {
+  if (!Fits(base) || base % 2 != 0) return {};
+  std::vector<std::uint8_t> out;
+  Directory(out, ifd, base);
+  return out;
+}
+
+Field InByteOrder(const Entry& entry, bool from, bool to) {
+  Field field{entry.tag, entry.type, entry.count, {entry.value.begin(), entry.value.end()}};
+  if (from == to) return field;
+  // Rationals are two LONGs; text and bytes have no order.
+  const std::size_t each =
+      entry.type == kTypeRational || entry.type == kTypeSRational ? 4 : TypeBytes(entry.type);
+  if (each > 1 && entry.type != kTypeUndefined) {
+    for (std::size_t at = 0; at + each <= field.value.size(); at += each) {
+      std::reverse(field.value.begin() + at, field.value.begin() + at + each);
+    }
+  }
+  // A UserComment in Unicode is UCS-2 in the block's byte order.
+  constexpr std::uint8_t kUnicode[8] = {'U', 'N', 'I', 'C', 'O', 'D', 'E', 0};
+  if (entry.tag == kTagUserComment && field.value.size() >= 8 &&
+      std::memcmp(field.value.data(), kUnicode, 8) == 0) {
+    for (std::size_t at = 8; at + 2 <= field.value.size(); at += 2) {
+      std::swap(field.value[at], field.value[at + 1]);
+    }
+  }
+  return field;
 }
 
 }  // namespace gdiplus::exif

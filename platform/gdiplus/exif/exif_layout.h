@@ -39,14 +39,23 @@ class Layout {
 
   // The block, from its byte-order mark; empty when it would exceed 4 GiB.
   std::vector<std::uint8_t> Bytes() const;
+  // Directory `ifd` and those below it alone, laid out to stand at the even offset `base` of
+  // a file (a TIFF copy's EXIF directory); empty when that would reach past 4 GiB.
+  std::vector<std::uint8_t> SubDirectoryAt(Ifd ifd, std::uint64_t base) const;
 
  private:
   void Put16(std::uint8_t* at, std::uint16_t value) const;
   void Put32(std::uint8_t* at, std::uint32_t value) const;
-  void Directory(std::vector<std::uint8_t>& out, Ifd ifd) const;
+  bool Fits(std::uint64_t base) const;
+  void Directory(std::vector<std::uint8_t>& out, Ifd ifd, std::uint64_t base) const;
 
   bool big_;
   std::array<std::vector<Field>, kIfdCount> ifd_;
 };
+
+// `entry` (read from a block in the order `from`, true for big-endian) as a field of a block
+// in the order `to`: each value's bytes turned where the orders differ, a Unicode UserComment's
+// text too.
+Field InByteOrder(const Entry& entry, bool from, bool to);
 
 }  // namespace gdiplus::exif

@@ -63,8 +63,8 @@ Bytes WithoutExifHeader(Bytes block) {
 }
 
 bool StartsWithByteOrderMark(Bytes block) {
-  return block.size() >= 4 && (std::memcmp(block.data(), "II*\0", 4) == 0 ||
-                               std::memcmp(block.data(), "MM\0*", 4) == 0);
+  return block.size() >= 4 &&
+         (std::memcmp(block.data(), "II*\0", 4) == 0 || std::memcmp(block.data(), "MM\0*", 4) == 0);
 }
 
 std::optional<Structure> ReadStructure(Bytes block) {

@@ -50,6 +50,7 @@ inline constexpr std::uint16_t kTypeShort = 3;
 inline constexpr std::uint16_t kTypeLong = 4;
 inline constexpr std::uint16_t kTypeRational = 5;
 inline constexpr std::uint16_t kTypeUndefined = 7;
+inline constexpr std::uint16_t kTypeSRational = 10;
 inline constexpr std::uint16_t kTypeIfd = 13;
 
 // Bytes per value of the TIFF types 1-12 (BYTE to DOUBLE); 0 for any other, which EXIF does

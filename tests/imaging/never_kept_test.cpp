@@ -2,13 +2,14 @@
 // place, serial numbers, a maker note and a thumbnail under every name cameras, drones and
 // archives give them loses each of them and keeps the names of places and the rest; and no
 // EXIF field the table names is on the list of kept EXIF fields.
+#include "platform/gdiplus/metadata/never_kept.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/gdiplus/exif/exif_kept.h"
-#include "platform/gdiplus/metadata/never_kept.h"
 #include "platform/gdiplus/metadata/xmp_for_copy.h"
 
 namespace {
@@ -79,8 +80,8 @@ TEST(NeverKept, XmpLosesEveryPlaceSerialMakerNoteAndThumbnailUnderAnyName) {
   std::string body;
   for (const Property& p : properties) body += p.xml;
   const std::string packet = Packet(namespaces, body);
-  const Bytes copy = gdiplus::metadata::XmpForCopy(Bytes(packet.begin(), packet.end()),
-                                                   {40, 30, {72, 72}});
+  const Bytes copy =
+      gdiplus::metadata::XmpForCopy(Bytes(packet.begin(), packet.end()), {40, 30, {72, 72}});
   ASSERT_FALSE(copy.empty());
   const std::string text(copy.begin(), copy.end());
   for (const Property& p : properties) {

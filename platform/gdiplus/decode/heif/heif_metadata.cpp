@@ -43,7 +43,12 @@ std::vector<heif_item_id> BlocksOfType(const heif_image_handle* handle, const ch
 // Some writers put JPEG's "Exif\0\0" before the TIFF header too; the offset then points at it.
 std::vector<std::uint8_t> ExifOfItem(const std::uint8_t* item, std::size_t size) {
   std::size_t at = 0;
-  if (!StartsWithByteOrderMark(item, size)) {
+  // libavif reads the offset field itself and hands on what follows it, which may still be
+  // the "Exif\0\0" before the TIFF header.
+  if (size >= 6 && std::memcmp(item, "Exif\0\0", 6) == 0 &&
+      StartsWithByteOrderMark(item + 6, size - 6)) {
+    at = 6;
+  } else if (!StartsWithByteOrderMark(item, size)) {
     if (size < 4) return {};
     const std::uint64_t offset = 4 + std::uint64_t{U32BigEndian(item)};
     if (offset >= size) return {};

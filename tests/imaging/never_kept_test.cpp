@@ -1,6 +1,7 @@
 // The table of what a copy never keeps (metadata/never_kept.h), applied: an XMP packet with a
 // place, serial numbers, a maker note and a thumbnail under every name cameras, drones and
-// archives give them loses each of them and keeps the names of places and the rest; and no
+// archives give them, and face regions, loses each of them and keeps the names of places and
+// the rest; and no
 // EXIF field the table names is on the list of kept EXIF fields.
 #include "platform/gdiplus/metadata/never_kept.h"
 
@@ -35,7 +36,12 @@ TEST(NeverKept, XmpLosesEveryPlaceSerialMakerNoteAndThumbnailUnderAnyName) {
       "xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" "
       "xmlns:dwc=\"http://rs.tdwg.org/dwc/terms/\" "
       "xmlns:drone-dji=\"http://www.dji.com/drone-dji/1.0/\" "
-      "xmlns:Iptc4xmpExt=\"http://iptc.org/std/Iptc4xmpExt/2008-02-29/\"";
+      "xmlns:Iptc4xmpExt=\"http://iptc.org/std/Iptc4xmpExt/2008-02-29/\" "
+      "xmlns:mwg-rs=\"http://www.metadataworkinggroup.com/schemas/regions/\" "
+      "xmlns:stArea=\"http://ns.adobe.com/xmp/sType/Area#\" "
+      "xmlns:MP=\"http://ns.microsoft.com/photo/1.2/\" "
+      "xmlns:MPRI=\"http://ns.microsoft.com/photo/1.2/t/RegionInfo#\" "
+      "xmlns:MPReg=\"http://ns.microsoft.com/photo/1.2/t/Region#\"";
   struct Property {
     const char* xml;
     const char* value;  // unique in the packet
@@ -76,6 +82,18 @@ TEST(NeverKept, XmpLosesEveryPlaceSerialMakerNoteAndThumbnailUnderAnyName) {
       {"<xmp:Thumbnails><rdf:Alt><rdf:li rdf:parseType=\"Resource\">"
        "<xmpGImg:image>THUMB888</xmpGImg:image></rdf:li></rdf:Alt></xmp:Thumbnails>",
        "THUMB888", false},
+      // Face regions, drawn on the picture as stored: they would miss the faces in a turned
+      // copy, so they go whole.
+      {"<mwg-rs:Regions rdf:parseType=\"Resource\"><mwg-rs:RegionList><rdf:Bag>"
+       "<rdf:li rdf:parseType=\"Resource\"><mwg-rs:Name>FaceOne</mwg-rs:Name>"
+       "<mwg-rs:Area stArea:x=\"0.25\" stArea:y=\"0.5\" stArea:w=\"0.1\" stArea:h=\"0.2\"/>"
+       "</rdf:li></rdf:Bag></mwg-rs:RegionList></mwg-rs:Regions>",
+       "FaceOne", false},
+      {"<MP:RegionInfo rdf:parseType=\"Resource\"><MPRI:Regions><rdf:Bag>"
+       "<rdf:li rdf:parseType=\"Resource\"><MPReg:PersonDisplayName>FaceTwo"
+       "</MPReg:PersonDisplayName><MPReg:Rectangle>0.1, 0.2, 0.3, 0.4</MPReg:Rectangle>"
+       "</rdf:li></rdf:Bag></MPRI:Regions></MP:RegionInfo>",
+       "FaceTwo", false},
   };
   std::string body;
   for (const Property& p : properties) body += p.xml;

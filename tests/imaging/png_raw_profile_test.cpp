@@ -1,6 +1,8 @@
 // ImageMagick's "Raw profile type" text chunks as a second source of a PNG's record: the hex
 // form read exactly or not at all, and a PNG with no eXIf or XMP iTXt but those chunks gives
 // its EXIF, XMP and IPTC to the decoder.
+#include "platform/gdiplus/decode/png/png_raw_profile.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "platform/gdiplus/decode/decoder.h"
-#include "platform/gdiplus/decode/png/png_raw_profile.h"
 #include "platform/gdiplus/encode/encoders.h"
 #include "platform/gdiplus/file/safe_save.h"
 #include "tests/imaging/gdiplus_test_support.h"
@@ -66,21 +67,21 @@ Bytes TextChunk(const std::string& keyword, const std::string& text) {
   const std::string type = "tEXt";
   chunk.insert(chunk.end(), type.begin(), type.end());
   chunk.insert(chunk.end(), data.begin(), data.end());
-  const uLong crc = crc32(crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4),
-                               data.data(), static_cast<uInt>(data.size()));
+  const uLong crc = crc32(crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4), data.data(),
+                          static_cast<uInt>(data.size()));
   PutU32(chunk, static_cast<std::uint32_t>(crc));
   return chunk;
 }
 
 TEST(PngRawProfile, APngWithOnlyRawProfilesGivesItsRecord) {
-  const Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x0F, 0x01, 2, 0, 4, 0, 0, 0,
-                      'A', 'b', 'c', 0, 0, 0, 0, 0};
+  const Bytes tiff = {'I', 'I', 42, 0, 8, 0,   0,   0,   1, 0, 0x0F, 0x01, 2,
+                      0,   4,   0,  0, 0, 'A', 'b', 'c', 0, 0, 0,    0,    0};
   Bytes app1 = {'E', 'x', 'i', 'f', 0, 0};
   app1.insert(app1.end(), tiff.begin(), tiff.end());
   const std::string xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
   const Bytes iptc = {0x1C, 2, 120, 0, 3, 'c', 'a', 'p'};
-  Bytes photoshop = {'P', 'h', 'o', 't', 'o', 's', 'h', 'o', 'p', ' ', '3', '.', '0', 0,
-                     '8', 'B', 'I', 'M', 0x04, 0x04, 0, 0, 0, 0, 0, 8};
+  Bytes photoshop = {'P', 'h', 'o', 't', 'o', 's',  'h',  'o', 'p', ' ', '3', '.', '0',
+                     0,   '8', 'B', 'I', 'M', 0x04, 0x04, 0,   0,   0,   0,   0,   8};
   photoshop.insert(photoshop.end(), iptc.begin(), iptc.end());
 
   test_support::ScratchFolder scratch;
@@ -102,7 +103,8 @@ TEST(PngRawProfile, APngWithOnlyRawProfilesGivesItsRecord) {
     for (const Bytes& chunk :
          {TextChunk("Raw profile type exif", Hex(app1, "exif")),
           TextChunk("Raw profile type xmp", Hex(Bytes(xmp.begin(), xmp.end()), "xmp")),
-          TextChunk(std::string("Raw profile type ") + c.iptcName, Hex(c.iptcProfile, c.iptcName))}) {
+          TextChunk(std::string("Raw profile type ") + c.iptcName,
+                    Hex(c.iptcProfile, c.iptcName))}) {
       chunks.insert(chunks.end(), chunk.begin(), chunk.end());
     }
     png.insert(png.begin() + 33, chunks.begin(), chunks.end());

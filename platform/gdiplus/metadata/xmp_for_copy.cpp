@@ -65,7 +65,16 @@ bool NeverKept(const Exiv2::Xmpdatum& datum) {
 
 // The digests that say the EXIF and TIFF properties match a block the copy does not have, and
 // the pointer to extended XMP, which stays behind.
-bool Stale(const std::string& key) {
+// Face regions too (MWG's and Microsoft's): their areas are drawn on the picture as stored,
+// and nothing here says how the copy was turned from it.
+bool Stale(const Exiv2::Xmpdatum& datum) {
+  const std::string uri = Exiv2::XmpProperties::ns(datum.groupName());
+  const std::string top = datum.tagName().substr(0, datum.tagName().find_first_of("[/"));
+  if ((uri == "http://www.metadataworkinggroup.com/schemas/regions/" && top == "Regions") ||
+      (uri == "http://ns.microsoft.com/photo/1.2/" && top == "RegionInfo")) {
+    return true;
+  }
+  const std::string key = datum.key();
   return key == "Xmp.tiff.NativeDigest" || key == "Xmp.exif.NativeDigest" ||
          key == "Xmp.xmpNote.HasExtendedXMP";
 }
@@ -95,8 +104,7 @@ std::vector<std::uint8_t> XmpForCopy(Bytes packet, const CopyFacts& copy) {
   if (Exiv2::XmpParser::decode(data, text) != 0) return {};
 
   for (auto it = data.begin(); it != data.end();) {
-    const std::string key = it->key();
-    it = NeverKept(*it) || Stale(key) ? data.erase(it) : it + 1;
+    it = NeverKept(*it) || Stale(*it) ? data.erase(it) : it + 1;
   }
   if (data.empty()) return {};
 

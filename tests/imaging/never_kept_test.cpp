@@ -1,8 +1,7 @@
 // The table of what a copy never keeps (metadata/never_kept.h), applied: an XMP packet with a
 // place, serial numbers, a maker note and a thumbnail under every name cameras, drones and
 // archives give them, and face regions, loses each of them and keeps the names of places and
-// the rest; and no
-// EXIF field the table names is on the list of kept EXIF fields.
+// the rest; and no EXIF field the table names is on the list of kept EXIF fields.
 #include "platform/gdiplus/metadata/never_kept.h"
 
 #include <gtest/gtest.h>

@@ -398,6 +398,14 @@ TEST_P(FullRecordTest, KeepsTheRecordDropsThePlaceAndDescribesTheCopy) {
     EXPECT_NEAR(std::atof(exif.at("0:XResolution").c_str()), 72, 0.01);
     EXPECT_EQ(exif.at("0:ResolutionUnit"), "Inch");
   }
+  // What EXIF requires of a JPEG, and only there.
+  const bool jpegCopy = std::string(c.copy) == "jpg";
+  EXPECT_EQ(exif.count("0:YCbCrPositioning"), jpegCopy ? 1u : 0u);
+  EXPECT_EQ(exif.count("EXIF:ComponentsConfiguration"), jpegCopy ? 1u : 0u);
+  if (jpegCopy) {
+    EXPECT_EQ(exif.at("0:YCbCrPositioning"), "Centered");
+    EXPECT_EQ(exif.at("EXIF:ComponentsConfiguration"), "Y Cb Cr -");
+  }
   for (const auto& [field, value] : exif) {
     EXPECT_NE(field.rfind("GPS:", 0), 0u) << field << " = " << value;
     EXPECT_NE(field.rfind("1:", 0), 0u) << field << " = " << value;

@@ -117,6 +117,36 @@ TEST(ExifLayout, IsByteForByteWhatLibexifSaves) {
   }
 }
 
+// The TIFF structure behind ISO-BMFF's offset field, in each form writers and libraries leave.
+TEST(ExifItem, TheTiffStructureIsFoundBehindTheOffsetField) {
+  const Bytes tiff = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0};
+  const Bytes jpegHeader = {'E', 'x', 'i', 'f', 0, 0};
+  const auto cat = [](std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  struct Case {
+    const char* what;
+    Bytes item;
+    bool found;
+  };
+  const Case cases[] = {
+      {"offset 0", cat({{0, 0, 0, 0}, tiff}), true},
+      {"offset 6, past the JPEG header", cat({{0, 0, 0, 6}, jpegHeader, tiff}), true},
+      {"offset 0 at the JPEG header", cat({{0, 0, 0, 0}, jpegHeader, tiff}), true},
+      {"the field already read", tiff, true},
+      {"the field read, the JPEG header left", cat({jpegHeader, tiff}), true},
+      {"an offset past the end", cat({{0, 0, 1, 0}, tiff}), false},
+      {"no byte-order mark where the offset points", cat({{0, 0, 0, 2}, tiff}), false},
+      {"three bytes", {0, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    const exif::Bytes found = exif::AfterOffsetField(c.item);
+    EXPECT_EQ(Bytes(found.begin(), found.end()), c.found ? tiff : Bytes{}) << c.what;
+  }
+}
+
 // ---- blocks put together by hand, with damage where the copy does not look --------------------
 
 void Le16(Bytes& b, std::uint16_t v) {

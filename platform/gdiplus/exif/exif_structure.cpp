@@ -67,6 +67,21 @@ bool StartsWithByteOrderMark(Bytes block) {
          (std::memcmp(block.data(), "II*\0", 4) == 0 || std::memcmp(block.data(), "MM\0*", 4) == 0);
 }
 
+Bytes AfterOffsetField(Bytes item) {
+  if (StartsWithByteOrderMark(item)) return item;
+  if (const Bytes after = WithoutExifHeader(item);
+      after.size() != item.size() && StartsWithByteOrderMark(after)) {
+    return after;
+  }
+  constexpr std::size_t kFieldBytes = 4;
+  if (item.size() < kFieldBytes) return {};
+  const std::uint64_t offset =
+      kFieldBytes + (std::uint64_t{item[0]} << 24 | item[1] << 16 | item[2] << 8 | item[3]);
+  if (offset >= item.size()) return {};
+  const Bytes tiff = WithoutExifHeader(item.subspan(offset));
+  return StartsWithByteOrderMark(tiff) ? tiff : Bytes{};
+}
+
 std::optional<Structure> ReadStructure(Bytes block) {
   const Bytes tiff = WithoutExifHeader(block);
   if (tiff.size() < kHeaderBytes || !StartsWithByteOrderMark(tiff)) return std::nullopt;

@@ -69,4 +69,10 @@ Bytes WithoutExifHeader(Bytes block);
 // Whether `block` starts with a TIFF byte-order mark.
 bool StartsWithByteOrderMark(Bytes block);
 
+// The TIFF structure of an ISO-BMFF `Exif` item or box (HEIF, AVIF, JPEG XL): after its
+// 4-byte field giving the offset of the TIFF header, at that offset (or past an "Exif\0\0"
+// there); or straight away, for a library that has read the field itself, past any
+// "Exif\0\0" it left. Empty when no byte-order mark is found where it should be.
+Bytes AfterOffsetField(Bytes item);
+
 }  // namespace gdiplus::exif

@@ -109,6 +109,21 @@ TEST(NeverKept, XmpLosesEveryPlaceSerialMakerNoteAndThumbnailUnderAnyName) {
   }
 }
 
+// exiv2 knows Microsoft's photo namespace with a trailing slash; the copy keeps the packet's.
+TEST(XmpForCopy, KeepsEachNamespaceAsThePacketSpellsIt) {
+  for (const char* uri :
+       {"http://ns.microsoft.com/photo/1.0", "http://ns.microsoft.com/photo/1.0/"}) {
+    const std::string packet = Packet(std::string("xmlns:MicrosoftPhoto='") + uri + "'",
+                                      "<MicrosoftPhoto:Rating>80</MicrosoftPhoto:Rating>");
+    const Bytes copy =
+        gdiplus::metadata::XmpForCopy(Bytes(packet.begin(), packet.end()), {40, 30, {72, 72}});
+    const std::string text(copy.begin(), copy.end());
+    EXPECT_NE(text.find(std::string("xmlns:MicrosoftPhoto=\"") + uri + "\""), std::string::npos)
+        << uri;
+    EXPECT_NE(text.find("80"), std::string::npos) << uri;
+  }
+}
+
 TEST(NeverKept, NoExifFieldTheTableNamesIsOnTheKeptList) {
   for (const gdiplus::metadata::ExifRule& rule : gdiplus::metadata::ExifNeverKept()) {
     EXPECT_FALSE(gdiplus::exif::Kept(static_cast<gdiplus::exif::Ifd>(rule.ifd), rule.tag))

@@ -92,6 +92,31 @@ std::string Rational(float dpi) {
   return std::to_string(std::lround(value * 1000)) + "/1000";
 }
 
+// exiv2 takes a namespace URI without its final "/" for the one with it and writes it back
+// with its own spelling ("http://ns.microsoft.com/photo/1.0" comes out with a trailing slash,
+// which readers take for another namespace). Each URI the packet declares is written back as
+// the packet spelled it: a URI appears in the serialised packet only in its declarations.
+void KeepNamespaceSpelling(const std::string& packet, std::string& out) {
+  for (const char quote : {'"', '\''}) {
+    const std::string open = std::string("=") + quote;
+    for (std::size_t at = packet.find("xmlns:"); at != std::string::npos;
+         at = packet.find("xmlns:", at + 1)) {
+      const std::size_t begin = packet.find(open, at);
+      if (begin == std::string::npos || begin > packet.find_first_of(" \t\r\n>", at)) continue;
+      const std::size_t end = packet.find(quote, begin + 2);
+      if (end == std::string::npos) break;
+      const std::string uri = packet.substr(begin + 2, end - begin - 2);
+      if (uri.empty() || uri.back() == '/' || uri.back() == '#') continue;
+      const std::string theirs = "=\"" + uri + "/\"";
+      if (packet.find(uri + "/") != std::string::npos) continue;
+      for (std::size_t hit = out.find(theirs); hit != std::string::npos;
+           hit = out.find(theirs, hit)) {
+        out.replace(hit, theirs.size(), "=\"" + uri + "\"");
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> XmpForCopy(Bytes packet, const CopyFacts& copy) {
@@ -122,9 +147,11 @@ std::vector<std::uint8_t> XmpForCopy(Bytes packet, const CopyFacts& copy) {
   std::string out;
   if (Exiv2::XmpParser::encode(
           out, data, Exiv2::XmpParser::useCompactFormat | Exiv2::XmpParser::readOnlyPacket) != 0 ||
-      out.empty() || out.size() > limits::kMaxMetadataBlockBytes) {
+      out.empty()) {
     return {};
   }
+  KeepNamespaceSpelling(text, out);
+  if (out.size() > limits::kMaxMetadataBlockBytes) return {};
   return {out.begin(), out.end()};
 }
 

@@ -300,9 +300,11 @@ TEST(TiffRecord, WritesEveryFieldWithItsOwnTypeCountAndValue) {
       {exif::kExifIfd, {0xA432, 5, 2, {0, 0, 0, 28, 0, 0, 0, 10, 0, 0, 0, 56, 0, 0, 0, 10}}},
       {exif::kExifIfd,
        {exif::kTagUserComment, 7, 12, {'U', 'N', 'I', 'C', 'O', 'D', 'E', 0, 0, 'H', 0, 'i'}}},
-      {exif::kInteropIfd, {exif::kTagInteropIndex, 2, 4, text("R98", 1)}},
   };
   for (const auto& [ifd, field] : fields) ASSERT_TRUE(source.Put(ifd, field));
+  // DCF's interoperability directory has no place in a TIFF.
+  ASSERT_TRUE(
+      source.Put(exif::kInteropIfd, exif::Field{exif::kTagInteropIndex, 2, 4, text("R98", 1)}));
   const Bytes block = source.Bytes();
 
   test_support::ScratchFolder scratch;
@@ -319,6 +321,7 @@ TEST(TiffRecord, WritesEveryFieldWithItsOwnTypeCountAndValue) {
   const Bytes& copied = decoder->info().metadata.exif;
   const auto copy = exif::ReadStructure(copied);
   ASSERT_TRUE(copy && copy->Sound());
+  EXPECT_FALSE(copy->directory(exif::kInteropIfd).present);
   const auto original = exif::ReadStructure(block);
   for (const auto& [ifd, field] : fields) {
     const exif::Entry* entry = copy->Find(ifd, field.tag);

@@ -71,7 +71,9 @@ bool TiffRecord::WriteExifDirectory(TIFF* tiff) {
   // of the file, so the directory goes there too.
   const bool big = TIFFIsBigEndian(tiff) != 0;
   exif::Layout layout(big);
-  for (exif::Ifd ifd : {exif::kExifIfd, exif::kInteropIfd}) {
+  // The interoperability directory is DCF's, for JPEG files: a TIFF has no place for it (and
+  // carries the colour it speaks of as a profile).
+  for (exif::Ifd ifd : {exif::kExifIfd}) {
     for (const Entry& entry : exif_->directory(ifd).entries) {
       // The pixel size is the TIFF's own ImageWidth and ImageLength; EXIF allows the two only
       // in compressed files.

@@ -1,7 +1,8 @@
 // The photo's record in a TIFF copy. TIFF is itself the structure EXIF borrows, so the EXIF
 // block is not embedded whole: its IFD 0 fields (description, make, model, date, artist,
 // copyright, rating, the XP fields) become the copy's own tags, through libtiff, and its EXIF
-// and interoperability directories are laid out again (../exif/exif_layout.h) as the copy's.
+// directory is laid out again (../exif/exif_layout.h) as the copy's (the interoperability
+// directory is DCF's, for JPEG files, and stays out).
 // Every field keeps the type, count and bytes it has in the block, whatever libtiff's own
 // table says of the tag (text in the EXIF directory with its own terminators; libtiff's own
 // IFD 0 text tags with one); only the byte order becomes the copy's. The XMP packet goes into

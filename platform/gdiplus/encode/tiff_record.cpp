@@ -86,12 +86,18 @@ bool TiffRecord::WriteExifDirectory(TIFF* tiff) {
   }
   if (layout.empty()) return true;
   const thandle_t client = TIFFClientdata(tiff);
+  // Past the 8-byte header (libtiff writes it on opening; should it not have yet, the
+  // directory still does not stand where it will go), on a word boundary.
   toff_t end = TIFFGetSeekProc(tiff)(client, 0, SEEK_END);
-  if (end % 2 != 0) {
-    const std::uint8_t pad = 0;
-    if (TIFFGetWriteProc(tiff)(client, const_cast<std::uint8_t*>(&pad), 1) != 1) return false;
-    ++end;
+  constexpr toff_t kHeaderBytes = 8;
+  const toff_t start = std::max(end + end % 2, kHeaderBytes);
+  const std::vector<std::uint8_t> pad(static_cast<std::size_t>(start - end), 0);
+  if (!pad.empty() && TIFFGetWriteProc(tiff)(client, const_cast<std::uint8_t*>(pad.data()),
+                                             static_cast<tmsize_t>(pad.size())) !=
+                          static_cast<tmsize_t>(pad.size())) {
+    return false;
   }
+  end = start;
   const std::vector<std::uint8_t> directory = layout.SubDirectoryAt(exif::kExifIfd, end);
   if (directory.empty()) return false;
   if (TIFFGetWriteProc(tiff)(client, const_cast<std::uint8_t*>(directory.data()),

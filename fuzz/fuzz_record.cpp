@@ -10,8 +10,8 @@
 
 #include "fuzz/listed_control_bytes.h"
 #include "platform/gdiplus/encode/encoders.h"
+#include "platform/gdiplus/exif/exif_structure.h"
 #include "platform/gdiplus/metadata/copy_record.h"
-#include "platform/gdiplus/metadata/exif_structure.h"
 
 namespace {
 
@@ -60,8 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const gdiplus::metadata::CopyRecord record =
       gdiplus::metadata::RecordForCopy(source, {3, 2, {72, 72}});
-  if (!record.exif.empty() && !gdiplus::metadata::ExifStructureIsSound(record.exif)) {
-    __builtin_trap();
+  if (!record.exif.empty()) {
+    const auto kept = gdiplus::exif::ReadStructure(record.exif);
+    if (!kept || !kept->Sound()) __builtin_trap();
   }
   gdiplus::RgbImage image{3, 2, std::vector<std::uint8_t>(18, 0x80)};
   const gdiplus::Carried carried{{}, record.exif, record.xmp, record.iptc};

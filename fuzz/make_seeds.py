@@ -220,7 +220,7 @@ def record_exif(order):
                                   ("ifd1", ifd1, None)], [("thumb", thumb)])
 
 
-def record_tiff(order, iptc):
+def record_tiff(order, iptc, iptc_type=7):
     """A 4 x 4 RGB TIFF holding the record the way TIFF does: text tags of its own, an EXIF
     directory, XMP in tag 700, IPTC in tag 33723."""
     e = "<" if order == b"II" else ">"
@@ -231,13 +231,33 @@ def record_tiff(order, iptc):
             (259,) + short(1), (262,) + short(2), (271,) + text("TestMake"),
             (273, 4, 1, ("blob", "pixels")), (277,) + short(3), (278,) + short(4),
             (279, 4, 1, struct.pack(e + "I", len(pixels))), (315,) + text("Ann Author"),
-            (700, 1, len(xmp), xmp), (33432,) + text("(c) Ann"), (33723, 7, len(iptc), iptc),
+            (700, 1, len(xmp), xmp), (33432,) + text("(c) Ann"), (33723, iptc_type, len(iptc) // (4 if iptc_type == 4 else 1), iptc),
             (34665, 4, 1, ("dir", "exif"))]
     exif = [(0x829A, 5, 1, struct.pack(e + "II", 1, 250)),
             (0x9003,) + text("2021:06:15 10:20:30"), (0x927C, 7, 8, b"Maker\0\1\2"),
             (0xA434,) + text("Lens 50mm")]
     return tiff_structure(order, [("ifd0", ifd0, None), ("exif", exif, None)],
                           [("pixels", pixels)])
+
+
+def damaged_dropped_exifs():
+    """Damage only in what a copy drops: a maker note claiming 9472 entries, an IFD 1 whose
+    thumbnail is 0 bytes long, a GPS directory past the end; the record itself is whole."""
+    e = "<"
+    ifd0 = [(0x010F,) + text("Canon"), (0x0110,) + text("Canon EOS 600D"),
+            (0x8769, 4, 1, ("dir", "exif")), (0x8825, 4, 1, struct.pack(e + "I", 0x7FFFFFF0))]
+    exif = [(0x9003,) + text("2011:06:15 10:20:30"), (0x927C, 7, 8, b"\0\x25\xff\xff\0\0\0\0"),
+            (0x9286, 7, 14, b"UNICODE\0H\0i\0!\0")]
+    ifd1 = [(0x0201, 4, 1, struct.pack(e + "I", 0)), (0x0202, 4, 1, struct.pack(e + "I", 0))]
+    return tiff_structure(b"II", [("ifd0", ifd0, "ifd1"), ("exif", exif, None),
+                                  ("ifd1", ifd1, None)])
+
+
+def raw_profile(name, data):
+    """ImageMagick's hexadecimal text form of a profile."""
+    digits = data.hex()
+    lines = "\n".join(digits[i:i + 72] for i in range(0, len(digits), 72))
+    return f"\n{name}\n{len(data):8d}\n{lines}\n".encode()
 
 
 def hostile_exifs():
@@ -310,7 +330,8 @@ def records(found, work):
     xmp = record_xmp()
     # XMP of 16 MiB, which deflate makes a few kilobytes of.
     huge_xmp = record_xmp("<dc:title>" + "a" * (16 << 20) + "</dc:title>")
-    exifs = {"record": record_exif(b"II"), "record_be": record_exif(b"MM")}
+    exifs = {"record": record_exif(b"II"), "record_be": record_exif(b"MM"),
+             "damaged_dropped": damaged_dropped_exifs()}
     exifs.update(hostile_exifs())
     for name, exif in exifs.items():
         found["jpeg"].append((f"{name}.jpg", with_jpeg_markers(
@@ -323,9 +344,22 @@ def records(found, work):
     found["jpeg"].append(("xmp_junk.jpg", with_jpeg_markers(
         jpeg, [(1, b"http://ns.adobe.com/xap/1.0/\0" + b"<x:xmpmeta><rdf:RDF><oops")])))
     found["png"].append(("xmp_16mib.png", with_png_chunks(png, [xmp_itxt(huge_xmp, True)])))
+    # The record only as ImageMagick's raw profiles, one of them compressed.
+    raw_exif = b"Exif\0\0" + record_exif(b"MM")
+    found["png"].append(("raw_profiles.png", with_png_chunks(png, [
+        (b"tEXt", b"Raw profile type exif\0" + raw_profile("exif", raw_exif)),
+        (b"zTXt", b"Raw profile type xmp\0\0" + zlib.compress(raw_profile("xmp", xmp))),
+        (b"tEXt", b"Raw profile type iptc\0" + raw_profile("iptc", photoshop_iptc(RECORD_IPTC)[14:])),
+    ])))
+    # Two tools' IPTC blocks, each in an APP13 of its own.
+    second_iptc = iim([(2, 25, b"kw2"), (2, 80, b"Ann")])
+    found["jpeg"].append(("iptc_two_blocks.jpg", with_jpeg_markers(
+        jpeg, [(13, photoshop_iptc(RECORD_IPTC)), (13, photoshop_iptc(second_iptc))])))
     found["record"] += [("xmp", b"\1" + xmp), ("iptc", b"\2" + RECORD_IPTC),
                         ("iptc_lying", b"\2" + LYING_IPTC)]
-    found["tiff"] += [("record.tif", record_tiff(b"II", RECORD_IPTC)),
+    long_iptc = RECORD_IPTC + b"\0" * (-len(RECORD_IPTC) % 4)
+    found["tiff"] += [("iptc_long.tif", record_tiff(b"MM", long_iptc, iptc_type=4)),
+                      ("record.tif", record_tiff(b"II", RECORD_IPTC)),
                       ("record_be.tif", record_tiff(b"MM", RECORD_IPTC)),
                       ("iptc_lying.tif", record_tiff(b"II", LYING_IPTC))]
     # ImageMagick's way: tag 33723 cut short, the datasets whole in Photoshop's tag 34377.

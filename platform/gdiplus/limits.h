@@ -83,9 +83,6 @@ inline constexpr std::uint64_t kMaxTiffStripBytes = 1ull << 30;
 // Plain RGB strips up to this size are decoded whole, straight into the rows they make up;
 // larger ones row by row, so a scanner's single strip is never held whole.
 inline constexpr std::uint64_t kMaxTiffStripBandBytes = 4u << 20;
-// The camera's EXIF directories a TIFF points to (for its colour space) have a few dozen
-// entries; more is no camera's, and the directory is not read.
-inline constexpr std::uint16_t kMaxTiffExifEntries = 512;
 
 // A WebP file is a list of chunks, and its EXIF and XMP chunks come after the pixels (after
 // every frame of an animation): the list is walked header by header at open time, one read

@@ -1,8 +1,8 @@
 // The few EXIF fields the layer uses: from IFD0 the orientation (0x0112) and the resolution
 // (0x011A, 0x011B, 0x0128); along the one fixed path IFD0 -> EXIF IFD -> interoperability IFD,
-// the colour space (0xA001) and the interoperability index (0x0001). Every access is
-// bounds-checked, no directory is visited twice, and nothing else of the block is parsed, so
-// its maker notes and other sub-directories cannot hurt us.
+// the colour space (0xA001) and the interoperability index (0x0001). The block is walked by
+// ../exif/exif_structure.h, which checks every bound and loop and reads nothing else, so its
+// maker notes and other sub-directories cannot hurt us.
 #pragma once
 
 #include <cstddef>

@@ -14,6 +14,7 @@ constexpr std::uint16_t kIptcResource = 0x0404;
 }  // namespace
 
 std::vector<std::uint8_t> IptcFromPhotoshopResources(std::span<const std::uint8_t> resources) {
+  std::vector<std::uint8_t> iptc;
   std::size_t at = 0;
   const std::size_t size = resources.size();
   const std::uint8_t* data = resources.data();
@@ -24,19 +25,21 @@ std::vector<std::uint8_t> IptcFromPhotoshopResources(std::span<const std::uint8_
     std::size_t name = 1 + std::size_t{data[at + 6]};
     name += name % 2;
     at += 6;
-    if (size - at < name || size - at - name < 4) return {};
+    // A run that breaks keeps the blocks before the break.
+    if (size - at < name || size - at - name < 4) return iptc;
     at += name;
     const std::uint32_t bytes = U32BigEndian(data + at);
     at += 4;
-    if (size - at < bytes) return {};
+    if (size - at < bytes) return iptc;
     if (id == kIptcResource) {
-      if (bytes == 0 || bytes > limits::kMaxMetadataBlockBytes) return {};
-      return {data + at, data + at + bytes};
+      if (limits::kMaxMetadataBlockBytes - iptc.size() < bytes) return iptc;
+      // IIM is a flat run of datasets, so a second block simply continues the first.
+      iptc.insert(iptc.end(), data + at, data + at + bytes);
     }
-    at += bytes + bytes % 2;
-    if (at > size) return {};
+    at += bytes;
+    if (bytes % 2 != 0 && at < size) ++at;
   }
-  return {};
+  return iptc;
 }
 
 }  // namespace gdiplus

@@ -9,8 +9,9 @@
 
 namespace gdiplus {
 
-// The body of the first 0x0404 resource; empty when there is none, it is over the metadata
-// limit, or the run of resources breaks before it.
+// The bodies of every 0x0404 resource, one after the other (a JPEG may hold a block from each
+// tool that wrote one), as far as the run of resources holds together and the metadata limit
+// allows.
 std::vector<std::uint8_t> IptcFromPhotoshopResources(std::span<const std::uint8_t> resources);
 
 }  // namespace gdiplus

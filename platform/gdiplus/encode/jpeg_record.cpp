@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "platform/gdiplus/byte_order.h"
+#include "platform/gdiplus/exif/exif_layout.h"
+#include "platform/gdiplus/exif/exif_tags.h"
 
 namespace gdiplus {
 namespace {
@@ -26,14 +28,36 @@ void AddIfItFits(std::vector<JpegMarker>& markers, int code, std::vector<std::ui
   if (payload.size() <= kMaxPayloadBytes) markers.push_back({code, std::move(payload)});
 }
 
+// The block with the fields EXIF requires of a JPEG that a copy writes afresh: the chroma
+// siting (centred, as libjpeg samples) and, where there is an EXIF directory, the order of the
+// components (Y, Cb, Cr). Empty when the block does not hold together.
+std::vector<std::uint8_t> WithJpegFields(std::span<const std::uint8_t> block) {
+  const std::optional<exif::Structure> structure = exif::ReadStructure(block);
+  if (!structure || !structure->Sound()) return {};
+  exif::Layout layout(structure->bigEndian());
+  for (exif::Ifd ifd : {exif::kIfd0, exif::kExifIfd, exif::kInteropIfd}) {
+    for (const exif::Entry& entry : structure->directory(ifd).entries) {
+      if (entry.outside || !layout.Put(ifd, entry)) return {};
+    }
+  }
+  constexpr std::uint16_t kCentred = 1;
+  if (!layout.PutShort(exif::kIfd0, exif::kTagYCbCrPositioning, kCentred)) return {};
+  if (!layout.fields(exif::kExifIfd).empty()) {
+    exif::Field order{exif::kTagComponentsConfiguration, exif::kTypeUndefined, 4, {1, 2, 3, 0}};
+    if (!layout.Put(exif::kExifIfd, std::move(order))) return {};
+  }
+  return layout.Bytes();
+}
+
 }  // namespace
 
 std::vector<JpegMarker> JpegRecordMarkers(const Carried& carried) {
   std::vector<JpegMarker> markers;
-  if (!carried.exif.empty() && carried.exif.size() <= kMaxPayloadBytes) {
+  const std::vector<std::uint8_t> exif = WithJpegFields(carried.exif);
+  if (!exif.empty() && exif.size() <= kMaxPayloadBytes) {
     std::vector<std::uint8_t> payload;
     Append(payload, kExifSignature, sizeof kExifSignature);
-    Append(payload, carried.exif.data(), carried.exif.size());
+    Append(payload, exif.data(), exif.size());
     AddIfItFits(markers, kApp1, std::move(payload));
   }
   if (!carried.xmp.empty() && carried.xmp.size() <= kMaxPayloadBytes) {

@@ -1,4 +1,5 @@
-// The photo's record as JPEG markers: the EXIF block in APP1 after "Exif\0\0", the XMP packet
+// The photo's record as JPEG markers: the EXIF block in APP1 after "Exif\0\0" (with the
+// chroma siting and component order EXIF requires of a JPEG), the XMP packet
 // in APP1 after Adobe's namespace, the IPTC datasets as Photoshop's resource 0x0404 in APP13.
 // Each must fit one marker (64 KiB less its signature); what does not is left out, since
 // extended XMP and EXIF split over markers are read by few programs.

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/gdiplus/metadata/never_kept.h"
+
 namespace gdiplus::metadata {
 namespace {
 
 constexpr std::uint8_t kTagMarker = 0x1C;
 constexpr std::uint8_t kEnvelopeRecord = 1;
 constexpr std::uint8_t kApplicationRecord = 2;
-// 2:200 ObjectPreviewFileFormat, 2:201 ObjectPreviewFileVersion, 2:202 ObjectPreviewData.
-constexpr std::uint8_t kFirstPreviewDataset = 200;
-constexpr std::uint8_t kLastPreviewDataset = 202;
 // A dataset header: the marker, record, dataset and a 16-bit length; with the top bit set,
 // that length is instead the count (at most 4) of bytes that hold the real length.
 constexpr std::size_t kHeaderBytes = 5;
@@ -18,8 +17,7 @@ constexpr std::size_t kMaxLengthBytes = 4;
 
 bool Kept(std::uint8_t record, std::uint8_t dataset) {
   if (record == kEnvelopeRecord) return true;
-  return record == kApplicationRecord &&
-         (dataset < kFirstPreviewDataset || dataset > kLastPreviewDataset);
+  return record == kApplicationRecord && !IptcDatasetNeverKept(record, dataset);
 }
 
 }  // namespace

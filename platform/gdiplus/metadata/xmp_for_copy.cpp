@@ -1,12 +1,15 @@
 #include "platform/gdiplus/metadata/xmp_for_copy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exiv2/error.hpp>
+#include <exiv2/properties.hpp>
 #include <exiv2/xmp_exiv2.hpp>
 #include <mutex>
 #include <string>
 
 #include "platform/gdiplus/limits.h"
+#include "platform/gdiplus/metadata/never_kept.h"
 
 namespace gdiplus::metadata {
 namespace {
@@ -30,37 +33,50 @@ bool ToolkitReady() {
   return ready;
 }
 
-// The name of the last step of a key: "GPSLatitude" of "Xmp.exif.GPSLatitude" and of
-// "Xmp.iptcExt.LocationShown[1]/exif:GPSLatitude", without an index.
-std::string LastName(const std::string& key) {
-  std::string step;
-  if (const auto slash = key.find_last_of('/'); slash != std::string::npos) {
-    step = key.substr(slash + 1);
-    if (const auto colon = step.find(':'); colon != std::string::npos) step.erase(0, colon + 1);
-  } else {
-    // "Xmp." PREFIX "." NAME
-    const auto dot = key.find('.', 4);
-    step = dot == std::string::npos ? key : key.substr(dot + 1);
+// Whether any step of the key's path is never kept: "Xmp.exif.GPSLatitude",
+// "Xmp.iptcExt.LocationShown[1]/exif:GPSLatitude", "Xmp.xmp.Thumbnails[1]/xmpGImg:image" all
+// are. Each step is judged by its own name and namespace; qualifiers (xml:lang) are not steps.
+bool NeverKept(const Exiv2::Xmpdatum& datum) {
+  const std::string key = datum.key();
+  // "Xmp." PREFIX "." PATH
+  std::string prefix = datum.groupName();
+  std::size_t at = key.find('.', 4);
+  if (at == std::string::npos) return false;
+  std::string path = key.substr(at + 1);
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    std::string step = path.substr(start, end - start);
+    if (!step.empty() && step[0] != '?') {
+      if (start != 0) {
+        const std::size_t colon = step.find(':');
+        if (colon != std::string::npos) {
+          prefix = step.substr(0, colon);
+          step.erase(0, colon + 1);
+        }
+      }
+      if (const auto bracket = step.find('['); bracket != std::string::npos) step.resize(bracket);
+      if (XmpPropertyNeverKept(Exiv2::XmpProperties::ns(prefix), step)) return true;
+    }
+    start = end + 1;
   }
-  if (const auto bracket = step.find('['); bracket != std::string::npos) step.resize(bracket);
-  return step;
+  return false;
 }
 
-// A position in any namespace and inside any structure: "GPSLatitude", "GpsLongitude" (as
-// drones write it), the IPTC location structures' "exif:GPSLatitude".
-bool NamesAPosition(const std::string& key) {
-  const std::string name = LastName(key);
-  return name.size() >= 3 && (name[0] | 0x20) == 'g' && (name[1] | 0x20) == 'p' &&
-         (name[2] | 0x20) == 's';
-}
-
-bool StartsWith(const std::string& key, const char* prefix) { return key.rfind(prefix, 0) == 0; }
-
-// The old thumbnails, the digests that say the EXIF and TIFF properties match a block the copy
-// no longer has, and the pointer to extended XMP, which stays behind.
-bool Stale(const std::string& key) {
-  return StartsWith(key, "Xmp.xmp.Thumbnails") || key == "Xmp.tiff.NativeDigest" ||
-         key == "Xmp.exif.NativeDigest" || key == "Xmp.xmpNote.HasExtendedXMP";
+// The digests that say the EXIF and TIFF properties match a block the copy does not have, and
+// the pointer to extended XMP, which stays behind.
+// Face regions too (MWG's and Microsoft's): their areas are drawn on the picture as stored,
+// and nothing here says how the copy was turned from it.
+bool Stale(const Exiv2::Xmpdatum& datum) {
+  const std::string uri = Exiv2::XmpProperties::ns(datum.groupName());
+  const std::string top = datum.tagName().substr(0, datum.tagName().find_first_of("[/"));
+  if ((uri == "http://www.metadataworkinggroup.com/schemas/regions/" && top == "Regions") ||
+      (uri == "http://ns.microsoft.com/photo/1.2/" && top == "RegionInfo")) {
+    return true;
+  }
+  const std::string key = datum.key();
+  return key == "Xmp.tiff.NativeDigest" || key == "Xmp.exif.NativeDigest" ||
+         key == "Xmp.xmpNote.HasExtendedXMP";
 }
 
 void SetIfPresent(Exiv2::XmpData& data, const char* key, const std::string& value) {
@@ -76,6 +92,31 @@ std::string Rational(float dpi) {
   return std::to_string(std::lround(value * 1000)) + "/1000";
 }
 
+// exiv2 takes a namespace URI without its final "/" for the one with it and writes it back
+// with its own spelling ("http://ns.microsoft.com/photo/1.0" comes out with a trailing slash,
+// which readers take for another namespace). Each URI the packet declares is written back as
+// the packet spelled it: a URI appears in the serialised packet only in its declarations.
+void KeepNamespaceSpelling(const std::string& packet, std::string& out) {
+  for (const char quote : {'"', '\''}) {
+    const std::string open = std::string("=") + quote;
+    for (std::size_t at = packet.find("xmlns:"); at != std::string::npos;
+         at = packet.find("xmlns:", at + 1)) {
+      const std::size_t begin = packet.find(open, at);
+      if (begin == std::string::npos || begin > packet.find_first_of(" \t\r\n>", at)) continue;
+      const std::size_t end = packet.find(quote, begin + 2);
+      if (end == std::string::npos) break;
+      const std::string uri = packet.substr(begin + 2, end - begin - 2);
+      if (uri.empty() || uri.back() == '/' || uri.back() == '#') continue;
+      const std::string theirs = "=\"" + uri + "/\"";
+      if (packet.find(uri + "/") != std::string::npos) continue;
+      for (std::size_t hit = out.find(theirs); hit != std::string::npos;
+           hit = out.find(theirs, hit)) {
+        out.replace(hit, theirs.size(), "=\"" + uri + "\"");
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> XmpForCopy(Bytes packet, const CopyFacts& copy) {
@@ -88,8 +129,7 @@ std::vector<std::uint8_t> XmpForCopy(Bytes packet, const CopyFacts& copy) {
   if (Exiv2::XmpParser::decode(data, text) != 0) return {};
 
   for (auto it = data.begin(); it != data.end();) {
-    const std::string key = it->key();
-    it = NamesAPosition(key) || Stale(key) ? data.erase(it) : it + 1;
+    it = NeverKept(*it) || Stale(*it) ? data.erase(it) : it + 1;
   }
   if (data.empty()) return {};
 
@@ -107,9 +147,11 @@ std::vector<std::uint8_t> XmpForCopy(Bytes packet, const CopyFacts& copy) {
   std::string out;
   if (Exiv2::XmpParser::encode(
           out, data, Exiv2::XmpParser::useCompactFormat | Exiv2::XmpParser::readOnlyPacket) != 0 ||
-      out.empty() || out.size() > limits::kMaxMetadataBlockBytes) {
+      out.empty()) {
     return {};
   }
+  KeepNamespaceSpelling(text, out);
+  if (out.size() > limits::kMaxMetadataBlockBytes) return {};
   return {out.begin(), out.end()};
 }
 

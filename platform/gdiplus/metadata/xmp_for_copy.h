@@ -1,8 +1,8 @@
-// The XMP packet of a copy, through exiv2's parser (Adobe's XMP toolkit): every property whose name
-// starts with "GPS" goes, in any namespace and inside any structure (the IPTC location
-// structures hold exif:GPSLatitude beside the city's name, which stays), as do the old
-// thumbnails and the note that points at extended XMP (which a copy does not carry); the size,
-// orientation and resolution properties the packet has are made the copy's.
+// The XMP packet of a copy, through exiv2's parser (Adobe's XMP toolkit): every property the
+// never-kept table (never_kept.h) names goes, in any namespace and inside any structure (the
+// IPTC location structures hold exif:GPSLatitude beside the city's name, which stays), as does
+// the note that points at extended XMP (which a copy does not carry); the size, orientation
+// and resolution properties the packet has are made the copy's.
 #pragma once
 
 #include <vector>

@@ -14,9 +14,9 @@ namespace gdiplus::remote {
 std::vector<std::string> WorkerExecutables();
 
 // Whether the program may start `path`: an executable regular file of root's or this user's
-// that others may not write, in folders of which the same holds (or sticky ones, as /tmp). A build tree's path is fixed in
-// every program built from it, and another user who could create that path must not get a
-// program of theirs run as this one.
+// that others may not write, in folders of which the same holds (or sticky ones, as /tmp). A build
+// tree's path is fixed in every program built from it, and another user who could create that path
+// must not get a program of theirs run as this one.
 bool TrustedExecutable(const std::string& path);
 
 }  // namespace gdiplus::remote

@@ -207,21 +207,26 @@ TEST(HeifMetadata, ExifAndXmpAreFoundAndTheExifOrientationIsNotAppliedOnTop) {
       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
       "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/></x:xmpmeta>";
   const Bytes xmp(xmpText.begin(), xmpText.end());
-  for (HeifCodec codec : {HeifCodec::kHevc, HeifCodec::kAv1}) {
-    HeifSpec spec = QuadrantSpec(codec, 64, 32, 8);
-    spec.exif = exif;
-    spec.xmp = xmp;
-    TempDir dir;
-    const Loaded loaded = LoadHeif(dir, spec);
-    ASSERT_EQ(loaded.decode, Ok) << NameOf(codec);
-    EXPECT_EQ(loaded.info.metadata.exif, exif) << NameOf(codec);
-    EXPECT_EQ(loaded.info.metadata.xmp, xmp) << NameOf(codec);
-    // Only irot and imir turn a HEIF picture; this one has neither.
-    EXPECT_EQ(loaded.info.orientation, 1) << NameOf(codec);
-    EXPECT_EQ(loaded.image.width, 64u) << NameOf(codec);
-    EXPECT_FLOAT_EQ(loaded.info.dpiX, 300.0f) << NameOf(codec);
-    EXPECT_FLOAT_EQ(loaded.info.dpiY, 150.0f) << NameOf(codec);
-  }
+  // The item's TIFF structure straight after its offset field, or after the "Exif\0\0" that
+  // writers copying a JPEG's APP1 leave before it.
+  Bytes afterJpegHeader = {'E', 'x', 'i', 'f', 0, 0};
+  afterJpegHeader.insert(afterJpegHeader.end(), exif.begin(), exif.end());
+  for (HeifCodec codec : {HeifCodec::kHevc, HeifCodec::kAv1})
+    for (const Bytes& item : {exif, afterJpegHeader}) {
+      HeifSpec spec = QuadrantSpec(codec, 64, 32, 8);
+      spec.exif = item;
+      spec.xmp = xmp;
+      TempDir dir;
+      const Loaded loaded = LoadHeif(dir, spec);
+      ASSERT_EQ(loaded.decode, Ok) << NameOf(codec);
+      EXPECT_EQ(loaded.info.metadata.exif, exif) << NameOf(codec) << " " << item.size();
+      EXPECT_EQ(loaded.info.metadata.xmp, xmp) << NameOf(codec);
+      // Only irot and imir turn a HEIF picture; this one has neither.
+      EXPECT_EQ(loaded.info.orientation, 1) << NameOf(codec);
+      EXPECT_EQ(loaded.image.width, 64u) << NameOf(codec);
+      EXPECT_FLOAT_EQ(loaded.info.dpiX, 300.0f) << NameOf(codec);
+      EXPECT_FLOAT_EQ(loaded.info.dpiY, 150.0f) << NameOf(codec);
+    }
 }
 
 TEST(HeifColour, NclxBecomesAProfileAndAnIccProfileIsCarriedAsItIs) {

@@ -377,24 +377,34 @@ TEST_P(FullRecordTest, KeepsTheRecordDropsThePlaceAndDescribesTheCopy) {
       {"EXIF:FNumber", "f/2.8"},
       {"EXIF:FocalLength", "50.0 mm"},
       {"EXIF:LensModel", "Lens 50mm"},
-      // Made true.
-      {"EXIF:PixelXDimension", width},
-      {"EXIF:PixelYDimension", height},
+      {"0:0x4746", "4"},  // Rating, which libtiff has no field for
   };
   for (const Kept& k : kept) {
     ASSERT_TRUE(exif.count(k.field)) << k.field;
     EXPECT_EQ(exif.at(k.field), k.value) << k.field;
   }
-  // A TIFF copy's orientation and resolution are its own tags (and the Rating has no field in
-  // libtiff); encode_test checks those.
+  // Made true; a TIFF's pixel size is its own ImageWidth and ImageLength, which EXIF's fields
+  // may not repeat.
+  if (!tiffCopy) {
+    EXPECT_EQ(exif.at("EXIF:PixelXDimension"), width);
+    EXPECT_EQ(exif.at("EXIF:PixelYDimension"), height);
+  } else {
+    EXPECT_EQ(exif.count("EXIF:PixelXDimension"), 0u);
+  }
+  // A TIFF copy's orientation and resolution are its own tags; encode_test checks those.
   if (!tiffCopy) {
     EXPECT_EQ(exif.at("0:Orientation"), "Top-left");
     // 72 dpi, or what a PNG source's pixels per metre make of it.
     EXPECT_NEAR(std::atof(exif.at("0:XResolution").c_str()), 72, 0.01);
     EXPECT_EQ(exif.at("0:ResolutionUnit"), "Inch");
   }
-  if (!tiffCopy && turned) {
-    EXPECT_EQ(exif.at("0:0x4746"), "4");  // Rating, which libtiff has no field for
+  // What EXIF requires of a JPEG, and only there.
+  const bool jpegCopy = std::string(c.copy) == "jpg";
+  EXPECT_EQ(exif.count("0:YCbCrPositioning"), jpegCopy ? 1u : 0u);
+  EXPECT_EQ(exif.count("EXIF:ComponentsConfiguration"), jpegCopy ? 1u : 0u);
+  if (jpegCopy) {
+    EXPECT_EQ(exif.at("0:YCbCrPositioning"), "Centered");
+    EXPECT_EQ(exif.at("EXIF:ComponentsConfiguration"), "Y Cb Cr -");
   }
   for (const auto& [field, value] : exif) {
     EXPECT_NE(field.rfind("GPS:", 0), 0u) << field << " = " << value;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gdiplus/byte_order.h"
+#include "platform/gdiplus/exif/exif_structure.h"
 #include "platform/gdiplus/limits.h"
 
 namespace gdiplus {
@@ -21,10 +21,6 @@ Bytes ReadBlock(const heif_image_handle* handle, heif_item_id id) {
   return data;
 }
 
-bool StartsWithByteOrderMark(const std::uint8_t* p, std::size_t size) {
-  return size >= 4 && (std::memcmp(p, "II*\0", 4) == 0 || std::memcmp(p, "MM\0*", 4) == 0);
-}
-
 std::vector<heif_item_id> BlocksOfType(const heif_image_handle* handle, const char* type) {
   const int count = heif_image_handle_get_number_of_metadata_blocks(handle, type);
   if (count <= 0) return {};
@@ -36,22 +32,10 @@ std::vector<heif_item_id> BlocksOfType(const heif_image_handle* handle, const ch
 
 }  // namespace
 
-// Some writers put JPEG's "Exif\0\0" before the TIFF header too; the offset then points at it.
 std::vector<std::uint8_t> ExifOfItem(const std::uint8_t* item, std::size_t size) {
-  std::size_t at = 0;
-  if (!StartsWithByteOrderMark(item, size)) {
-    if (size < 4) return {};
-    const std::uint64_t offset = 4 + std::uint64_t{U32BigEndian(item)};
-    if (offset >= size) return {};
-    at = static_cast<std::size_t>(offset);
-    if (!StartsWithByteOrderMark(item + at, size - at) && size - at >= 6 &&
-        std::memcmp(item + at, "Exif\0\0", 6) == 0) {
-      at += 6;
-    }
-  }
-  if (!StartsWithByteOrderMark(item + at, size - at)) return {};
-  if (size - at > limits::kMaxMetadataBlockBytes) return {};
-  return Bytes(item + at, item + size);
+  const exif::Bytes tiff = exif::AfterOffsetField({item, size});
+  if (tiff.empty() || tiff.size() > limits::kMaxMetadataBlockBytes) return {};
+  return Bytes(tiff.begin(), tiff.end());
 }
 
 SourceMetadata HeifMetadata(const heif_image_handle* handle) {

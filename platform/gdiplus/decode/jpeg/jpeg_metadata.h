@@ -1,7 +1,7 @@
 // The photo's record from a JPEG's saved markers: the first APP1 "Exif\0\0" (its TIFF
 // structure), the first APP1 XMP packet after Adobe's namespace (the standard packet; extended
-// XMP, split over APP1 markers of its own, stays behind), and the IPTC datasets of Photoshop's
-// resource 0x0404 in the APP13 "Photoshop 3.0" markers, read as one run of resources.
+// XMP, split over APP1 markers of its own, stays behind), and the IPTC datasets of every
+// Photoshop resource 0x0404 in the APP13 "Photoshop 3.0" markers, read as one run of resources.
 #pragma once
 
 #include "platform/gdiplus/decode/source_metadata.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/gdiplus/byte_order.h"
+#include "platform/gdiplus/exif/exif_structure.h"
 #include "platform/gdiplus/limits.h"
 
 namespace gdiplus {
@@ -18,13 +18,8 @@ constexpr std::size_t kExifOffsetBytes = 4;
 }  // namespace
 
 std::vector<std::uint8_t> ExifOfBox(const std::vector<std::uint8_t>& box) {
-  if (box.size() < kExifOffsetBytes) return {};
-  const std::uint64_t offset = U32BigEndian(box.data());
-  const std::uint64_t start = kExifOffsetBytes + offset;
-  if (start + 4 > box.size()) return {};
-  const std::uint8_t* tiff = box.data() + start;
-  if (std::memcmp(tiff, "II*\0", 4) != 0 && std::memcmp(tiff, "MM\0*", 4) != 0) return {};
-  return {box.begin() + static_cast<std::ptrdiff_t>(start), box.end()};
+  const exif::Bytes tiff = exif::AfterOffsetField(box);
+  return {tiff.begin(), tiff.end()};
 }
 
 bool JxlBoxes::Give(JxlDecoder* dec, std::size_t room) {

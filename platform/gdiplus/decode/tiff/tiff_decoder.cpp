@@ -16,8 +16,8 @@
 #include "platform/gdiplus/colour/cmyk_to_srgb.h"
 #include "platform/gdiplus/decode/composite.h"
 #include "platform/gdiplus/decode/decoders.h"
+#include "platform/gdiplus/decode/exif_fields.h"
 #include "platform/gdiplus/decode/image_buffer.h"
-#include "platform/gdiplus/decode/tiff/tiff_camera_colour.h"
 #include "platform/gdiplus/decode/tiff/tiff_icc.h"
 #include "platform/gdiplus/decode/tiff/tiff_metadata.h"
 #include "platform/gdiplus/limits.h"
@@ -224,7 +224,11 @@ class TiffDecoder final : public Decoder {
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     const bool rgbPixels = photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_YCBCR ||
                            photometric == PHOTOMETRIC_PALETTE;
-    if (info_.profile.icc.empty() && rgbPixels && TiffTagsAdobeRgbByConvention(tif, file_)) {
+    // The camera convention for Adobe RGB without a profile, read from the EXIF and
+    // interoperability directories as a JPEG's are.
+    info_.metadata = ReadTiffMetadata(tif, file_);
+    if (info_.profile.icc.empty() && rgbPixels &&
+        ParseExif(info_.metadata.exif.data(), info_.metadata.exif.size()).adobeRgbByConvention) {
       info_.profile.icc = colour::AdobeRgbProfile();
     }
     // CMYK with a usable profile goes through it, row by row, as CMYK JPEGs do; without one,
@@ -232,7 +236,6 @@ class TiffDecoder final : public Decoder {
     if (const std::vector<std::uint8_t> cmyk = ReadTiffCmykProfile(tif); !cmyk.empty()) {
       cmykToSrgb_ = colour::CmykToSrgb::FromIcc(cmyk, false);
     }
-    info_.metadata = ReadTiffMetadata(tif, file_);
     return Ok;
   }
 

@@ -14,6 +14,8 @@
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/decode/webp/webp_canvas_rows.h"
 #include "platform/gdiplus/decode/webp/webp_container.h"
+#include "platform/gdiplus/exif/exif_structure.h"
+#include "platform/gdiplus/exif/exif_tags.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/resolution.h"
 
@@ -28,7 +30,6 @@ constexpr std::size_t kFeatureBytes = 64;
 // larger pieces, since a lossless decoder that runs out of data decodes its last rows again.
 constexpr std::size_t kAppendPieceBytes = 64 * 1024;
 constexpr std::size_t kInPlacePieceBytes = 1024 * 1024;
-constexpr std::uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
 constexpr int kFormatLossless = 2;  // WebPBitstreamFeatures::format
 
 // libwebp's reason where it is ours to report; anything else is what the failed step means.
@@ -188,19 +189,14 @@ class WebpDecoder final : public Decoder {
   void ReadMetadata() {
     info_.profile = {ReadPayload(layout_.iccp, limits::kMaxIccProfileBytes), false};
     info_.metadata.xmp = ReadPayload(layout_.xmp, limits::kMaxMetadataBlockBytes);
-    std::vector<std::uint8_t> exif =
-        ReadPayload(layout_.exif, limits::kMaxMetadataBlockBytes + sizeof kExifHeader);
-    if (exif.size() >= sizeof kExifHeader &&
-        std::memcmp(exif.data(), kExifHeader, sizeof kExifHeader) == 0) {
-      exif.erase(exif.begin(), exif.begin() + sizeof kExifHeader);
-    }
-    const ExifFields fields = ParseExif(exif.data(), exif.size());
+    const std::vector<std::uint8_t> payload =
+        ReadPayload(layout_.exif, limits::kMaxMetadataBlockBytes + sizeof exif::kExifHeader);
+    const exif::Bytes block = exif::WithoutExifHeader(payload);
+    const ExifFields fields = ParseExif(block.data(), block.size());
     info_.orientation = fields.orientation;
     TakeExifResolution(fields, info_.dpiX, info_.dpiY);
-    const bool tiff = exif.size() >= 4 && (std::memcmp(exif.data(), "II*\0", 4) == 0 ||
-                                           std::memcmp(exif.data(), "MM\0*", 4) == 0);
-    if (tiff && exif.size() <= limits::kMaxMetadataBlockBytes) {
-      info_.metadata.exif = std::move(exif);
+    if (exif::StartsWithByteOrderMark(block) && block.size() <= limits::kMaxMetadataBlockBytes) {
+      info_.metadata.exif.assign(block.begin(), block.end());
     }
   }
 

@@ -82,4 +82,30 @@ inline constexpr std::uint32_t kMaxIconEntries = 256;
 // cost.
 inline constexpr std::uint32_t kMaxIconPngSide = 4096;
 
+// An SVG document is read whole (a gzip-compressed one is inflated first, to at most this) and
+// parsed into librsvg's tree. Drawings exported by editors and the desktop's wallpapers are a
+// few megabytes; a larger document, or a few kilobytes of gzip that inflate beyond it, is
+// refused.
+inline constexpr std::uint64_t kMaxSvgDocumentBytes = 64ull << 20;
+// Elements nested deeper than this, or more elements than this in all, are refused before
+// librsvg parses them: editors nest groups a few dozen deep, and the deepest real documents
+// (maps, exported diagrams) stay far below; libxml2 stops at 256 itself and librsvg at a
+// million elements, so ours are the ones a hostile document meets first, with a defined
+// outcome.
+inline constexpr std::uint32_t kMaxSvgNesting = 200;
+inline constexpr std::uint32_t kMaxSvgElements = 500'000;
+// A drawing is drawn at the size the copy needs, not its own: cairo's surfaces stop at 32767 on
+// a side, and the drawing is rendered in bands of at most this many bytes (4 a pixel), each
+// band a pass over the whole document, so that a large copy does not hold its source whole.
+inline constexpr std::uint32_t kMaxSvgDrawnSide = 32'767;
+inline constexpr std::uint64_t kMaxSvgBandBytes = 64ull << 20;
+
+// OpenJPEG keeps a codestream's tiles, the code-blocks of the part being decoded and its
+// samples as 32-bit integers per component. A picture is decoded a band at a time (a row of
+// tiles, or of an untiled picture a strip of about this many rows at the reduced size), so
+// that memory follows the band's width, not the picture. More components than this are no
+// picture we draw (colour and alpha are four).
+inline constexpr std::uint32_t kJp2BandRows = 256;
+inline constexpr std::uint32_t kMaxJp2Components = 16;
+
 }  // namespace gdiplus::limits

@@ -32,6 +32,8 @@ const Signature kSignatures[] = {
     {"\0\0\1\0", 4, OpenIcoDecoder},                   // reserved 0, type 1 (icon)
     {"\xFF\x0A", 2, OpenJxlDecoder},                   // a bare JPEG XL codestream
     {"\0\0\0\x0CJXL \r\n\x87\n", 12, OpenJxlDecoder},  // the JPEG XL container
+    {"\0\0\0\x0CjP  \r\n\x87\n", 12, OpenJp2Decoder},  // JPEG 2000's signature box
+    {"\xFF\x4F\xFF\x51", 4, OpenJ2kDecoder},           // SOC, SIZ: a bare codestream
 };
 
 bool StartsWith(const unsigned char* head, std::size_t got, std::size_t at, const char* bytes,
@@ -68,6 +70,7 @@ Opener PickOpener(const unsigned char* head, std::size_t got) {
   }
   if (IsWebp(head, got)) return OpenWebpDecoder;
   if (IsHeif(head, got)) return OpenHeifDecoder;
+  if (MayBeSvg(head, got)) return OpenSvgDecoder;
   return nullptr;
 }
 

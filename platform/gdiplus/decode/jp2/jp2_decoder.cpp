@@ -1,0 +1,218 @@
+// JPEG 2000 through OpenJPEG: JP2/JPX containers and bare J2K/J2C codestreams. Shrunk on load
+// through the resolution factor (each step halves both sides: the most steps that still cover
+// the request, as JPEG's DCT scaling), and decoded a band at a time through OpenJPEG's decode
+// area: an untiled picture in strips of one decoder that keeps its compressed data, a tiled
+// one a row of tiles at a time, so that what is held follows one band, not the picture.
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/gdiplus/byte_order.h"
+#include "platform/gdiplus/decode/decoders.h"
+#include "platform/gdiplus/decode/image_buffer.h"
+#include "platform/gdiplus/decode/jp2/jp2_codec.h"
+#include "platform/gdiplus/decode/jp2/jp2_pixels.h"
+#include "platform/gdiplus/limits.h"
+
+namespace gdiplus {
+namespace {
+
+constexpr std::uint32_t kSinkBandRows = 16;
+// Code-blocks are decoded on this many threads at most (OpenJPEG's own pool, one per band).
+constexpr unsigned kMaxThreads = 8;
+
+std::uint32_t CeilShift(std::uint32_t v, std::uint32_t shift) {
+  return static_cast<std::uint32_t>((std::uint64_t{v} + (std::uint64_t{1} << shift) - 1) >> shift);
+}
+
+// The reference grid and its tiling, as the main header gives them.
+struct Grid {
+  std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::uint32_t tileY0 = 0, tileHeight = 0, tilesDown = 1, tilesAcross = 1;
+  std::uint32_t resolutions = 1;  // the fewest any component has
+};
+
+int Threads() {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<int>(std::min(cores, kMaxThreads));
+}
+
+// A profile we can hand on: its header's size within what OpenJPEG read, and its signature.
+std::vector<std::uint8_t> UsableProfile(const opj_image_t& image) {
+  std::vector<std::uint8_t> icc;
+  const std::uint32_t length = image.icc_profile_len;
+  if (image.icc_profile_buf == nullptr || length < 132 || length > limits::kMaxIccProfileBytes) {
+    return icc;
+  }
+  const std::uint8_t* p = image.icc_profile_buf;
+  const std::uint32_t stated = U32BigEndian(p);
+  if (stated < 132 || stated > length || std::memcmp(p + 36, "acsp", 4) != 0) return icc;
+  icc.assign(p, p + stated);
+  return icc;
+}
+
+// The profile's colour space (bytes 16-19): a CMYK profile does not describe the RGB we make.
+bool ProfileIsOf(const std::vector<std::uint8_t>& icc, const char* space) {
+  return icc.size() >= 20 && std::memcmp(icc.data() + 16, space, 4) == 0;
+}
+
+class Jp2Decoder : public Decoder {
+ public:
+  Jp2Decoder(SourceFile file, Jp2Kind kind) : file_(std::move(file)), kind_(kind) {}
+
+  Status ReadHeader() {
+    Jp2Codec codec;
+    if (!codec.Open(file_, kind_, 0, 1)) return UnknownImageFormat;
+    const opj_image_t& image = *codec.image();
+    if (image.numcomps == 0 || image.numcomps > limits::kMaxJp2Components) {
+      return image.numcomps == 0 ? UnknownImageFormat : OutOfMemory;
+    }
+    if (image.x1 <= image.x0 || image.y1 <= image.y0) return UnknownImageFormat;
+    if (const Status status = CheckSourceSize(image.x1 - image.x0, image.y1 - image.y0);
+        status != Ok) {
+      return status;
+    }
+    grid_ = {image.x0, image.y0, image.x1, image.y1};
+    opj_codestream_info_v2_t* cstr = opj_get_cstr_info(codec.codec());
+    if (cstr == nullptr) return UnknownImageFormat;
+    grid_.tileY0 = cstr->ty0;
+    grid_.tileHeight = cstr->tdy;
+    grid_.tilesDown = cstr->th;
+    grid_.tilesAcross = cstr->tw;
+    grid_.resolutions = 32;
+    for (std::uint32_t c = 0; c < cstr->nbcomps; ++c) {
+      if (cstr->m_default_tile_info.tccp_info == nullptr) break;
+      grid_.resolutions =
+          std::min(grid_.resolutions, cstr->m_default_tile_info.tccp_info[c].numresolutions);
+    }
+    if (grid_.resolutions == 32 || grid_.resolutions == 0) grid_.resolutions = 1;
+    opj_destroy_cstr_info(&cstr);
+    if (grid_.tileHeight == 0 || grid_.tilesDown == 0) return UnknownImageFormat;
+
+    info_.width = grid_.x1 - grid_.x0;
+    info_.height = grid_.y1 - grid_.y0;
+    info_.profile.icc = UsableProfile(image);
+    if (ProfileIsOf(info_.profile.icc, "CMYK")) info_.profile.icc.clear();
+    info_.profile.greyPixels =
+        image.color_space == OPJ_CLRSPC_GRAY || (image.numcomps <= 2 && !info_.profile.icc.empty() &&
+                                                 ProfileIsOf(info_.profile.icc, "GRAY"));
+    return Ok;
+  }
+
+  Status DecodeRows(RowSink& sink, std::uint32_t minWidth, std::uint32_t minHeight) override {
+    const std::uint32_t reduce = ReductionFor(minWidth, minHeight);
+    const std::uint32_t top = CeilShift(grid_.y0, reduce);
+    const std::uint32_t width = CeilShift(grid_.x1, reduce) - CeilShift(grid_.x0, reduce);
+    const std::uint32_t height = CeilShift(grid_.y1, reduce) - top;
+    std::vector<std::uint8_t> row(std::size_t{width} * 3);
+
+    // One decoder for every strip of an untiled picture (it keeps the tile's compressed data
+    // between them); a fresh one for each row of tiles, which skips the rows before it.
+    const bool untiled = grid_.tilesDown == 1 && grid_.tilesAcross == 1;
+    std::unique_ptr<Jp2Codec> kept;
+    bool begun = false;
+    std::uint32_t delivered = 0;
+    while (delivered < height) {
+      const std::uint32_t bandEnd = BandEnd(top + delivered, reduce, top + height);
+      std::unique_ptr<Jp2Codec> fresh;
+      Jp2Codec* codec = kept.get();
+      if (codec == nullptr) {
+        fresh = std::make_unique<Jp2Codec>();
+        if (!fresh->Open(file_, kind_, reduce, Threads())) break;
+        codec = fresh.get();
+        if (untiled) kept = std::move(fresh);
+      }
+      const OPJ_INT32 areaTop = static_cast<OPJ_INT32>(
+          std::max<std::uint64_t>(grid_.y0, std::uint64_t{top + delivered} << reduce));
+      const OPJ_INT32 areaBottom = static_cast<OPJ_INT32>(
+          std::min<std::uint64_t>(grid_.y1, std::uint64_t{bandEnd} << reduce));
+      if (!opj_set_decode_area(codec->codec(), codec->image(), static_cast<OPJ_INT32>(grid_.x0),
+                               areaTop, static_cast<OPJ_INT32>(grid_.x1), areaBottom) ||
+          !opj_decode(codec->codec(), nullptr, codec->image())) {
+        break;
+      }
+      const opj_image_t& band = *codec->image();
+      const Jp2Reading reading = ReadingOf(band);
+      if (!reading.valid || band.comps[0].y0 != top + delivered ||
+          band.comps[0].h != bandEnd - (top + delivered) || band.comps[0].w != width) {
+        break;
+      }
+      if (!begun) {
+        if (const Status status = sink.Begin(width, height, kSinkBandRows); status != Ok) {
+          return status;
+        }
+        begun = true;
+      }
+      const Jp2BandRows rows(band, reading.channels);
+      for (std::uint32_t y = 0; y < rows.height();) {
+        const std::uint32_t count = std::min(kSinkBandRows, rows.height() - y);
+        std::uint8_t* out = sink.Next(count);
+        if (out == nullptr) return GenericError;
+        for (std::uint32_t r = 0; r < count; ++r) rows.Row(y + r, out + r * sink.Stride());
+        sink.Commit(true);
+        y += count;
+      }
+      delivered += rows.height();
+    }
+    // A band that does not decode ends the picture: what came before stays, white below.
+    if (!begun) return GenericError;
+    return Ok;
+  }
+
+ private:
+  // The most halvings that still cover the request on both axes, within the resolutions the
+  // codestream has.
+  std::uint32_t ReductionFor(std::uint32_t minWidth, std::uint32_t minHeight) const {
+    std::uint32_t reduce = 0;
+    while (reduce + 1 < grid_.resolutions) {
+      const std::uint32_t next = reduce + 1;
+      const std::uint32_t w = CeilShift(grid_.x1, next) - CeilShift(grid_.x0, next);
+      const std::uint32_t h = CeilShift(grid_.y1, next) - CeilShift(grid_.y0, next);
+      if (w < minWidth || h < minHeight) break;
+      reduce = next;
+    }
+    return reduce;
+  }
+
+  // Where the band starting at reduced row `from` ends: at the next tile row's start, and
+  // after at most kJp2BandRows rows.
+  std::uint32_t BandEnd(std::uint32_t from, std::uint32_t reduce, std::uint32_t end) const {
+    std::uint32_t bandEnd = std::min<std::uint64_t>(end, std::uint64_t{from} + limits::kJp2BandRows);
+    const std::uint64_t fullFrom = std::uint64_t{from} << reduce;
+    if (fullFrom >= grid_.tileY0) {
+      const std::uint64_t tile = (fullFrom - grid_.tileY0) / grid_.tileHeight;
+      const std::uint64_t nextTile = grid_.tileY0 + (tile + 1) * grid_.tileHeight;
+      if (nextTile < grid_.y1) {
+        const std::uint32_t tileEnd = CeilShift(static_cast<std::uint32_t>(nextTile), reduce);
+        if (tileEnd > from) bandEnd = std::min(bandEnd, tileEnd);
+      }
+    }
+    return bandEnd;
+  }
+
+  SourceFile file_;
+  Jp2Kind kind_;
+  Grid grid_;
+};
+
+template <Jp2Kind kKind>
+class Jp2DecoderOf final : public Jp2Decoder {
+ public:
+  explicit Jp2DecoderOf(SourceFile file) : Jp2Decoder(std::move(file), kKind) {}
+};
+
+}  // namespace
+
+Status OpenJp2Decoder(SourceFile file, std::unique_ptr<Decoder>& decoder) {
+  return OpenIfHeaderReads<Jp2DecoderOf<Jp2Kind::Container>>(std::move(file), decoder);
+}
+
+Status OpenJ2kDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder) {
+  return OpenIfHeaderReads<Jp2DecoderOf<Jp2Kind::Codestream>>(std::move(file), decoder);
+}
+
+}  // namespace gdiplus

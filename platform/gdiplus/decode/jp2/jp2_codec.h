@@ -25,6 +25,7 @@ class Jp2Codec {
 
   opj_codec_t* codec() const { return codec_; }
   opj_image_t* image() const { return image_; }
+  opj_stream_t* stream() const { return stream_; }
 
  private:
   struct Reader {

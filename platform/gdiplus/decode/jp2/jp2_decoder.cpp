@@ -97,9 +97,9 @@ class Jp2Decoder : public Decoder {
     info_.height = grid_.y1 - grid_.y0;
     info_.profile.icc = UsableProfile(image);
     if (ProfileIsOf(info_.profile.icc, "CMYK")) info_.profile.icc.clear();
-    info_.profile.greyPixels =
-        image.color_space == OPJ_CLRSPC_GRAY || (image.numcomps <= 2 && !info_.profile.icc.empty() &&
-                                                 ProfileIsOf(info_.profile.icc, "GRAY"));
+    // The colr box's enumerated space is applied only at decoding; a grey picture is what
+    // has fewer than three components.
+    info_.profile.greyPixels = image.color_space == OPJ_CLRSPC_GRAY || image.numcomps <= 2;
     return Ok;
   }
 
@@ -132,13 +132,15 @@ class Jp2Decoder : public Decoder {
           std::min<std::uint64_t>(grid_.y1, std::uint64_t{bandEnd} << reduce));
       if (!opj_set_decode_area(codec->codec(), codec->image(), static_cast<OPJ_INT32>(grid_.x0),
                                areaTop, static_cast<OPJ_INT32>(grid_.x1), areaBottom) ||
-          !opj_decode(codec->codec(), nullptr, codec->image())) {
+          !opj_decode(codec->codec(), codec->stream(), codec->image())) {
         break;
       }
       const opj_image_t& band = *codec->image();
       const Jp2Reading reading = ReadingOf(band);
-      if (!reading.valid || band.comps[0].y0 != top + delivered ||
-          band.comps[0].h != bandEnd - (top + delivered) || band.comps[0].w != width) {
+      if (!reading.valid) break;
+      const Jp2BandRows rows(band, reading.channels);
+      if (rows.y0() != top + delivered || rows.height() != bandEnd - (top + delivered) ||
+          rows.width() != width) {
         break;
       }
       if (!begun) {
@@ -147,7 +149,6 @@ class Jp2Decoder : public Decoder {
         }
         begun = true;
       }
-      const Jp2BandRows rows(band, reading.channels);
       for (std::uint32_t y = 0; y < rows.height();) {
         const std::uint32_t count = std::min(kSinkBandRows, rows.height() - y);
         std::uint8_t* out = sink.Next(count);
@@ -181,7 +182,8 @@ class Jp2Decoder : public Decoder {
   // Where the band starting at reduced row `from` ends: at the next tile row's start, and
   // after at most kJp2BandRows rows.
   std::uint32_t BandEnd(std::uint32_t from, std::uint32_t reduce, std::uint32_t end) const {
-    std::uint32_t bandEnd = std::min<std::uint64_t>(end, std::uint64_t{from} + limits::kJp2BandRows);
+    std::uint32_t bandEnd =
+        std::min<std::uint64_t>(end, std::uint64_t{from} + limits::kJp2BandRows);
     const std::uint64_t fullFrom = std::uint64_t{from} << reduce;
     if (fullFrom >= grid_.tileY0) {
       const std::uint64_t tile = (fullFrom - grid_.tileY0) / grid_.tileHeight;

@@ -6,9 +6,7 @@
 namespace gdiplus {
 namespace {
 
-std::uint8_t To8(float v) {
-  return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
-}
+std::uint8_t To8(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
 
 }  // namespace
 
@@ -31,10 +29,9 @@ Jp2Reading ReadingOf(const opj_image_t& image) {
     ch.colour = Jp2Colour::Cmyk;
     ch.colourCount = 4;
   } else {
-    const bool subsampled = image.comps[1].dx > image.comps[0].dx ||
-                            image.comps[1].dy > image.comps[0].dy;
-    const bool ycc = image.color_space == OPJ_CLRSPC_SYCC ||
-                     image.color_space == OPJ_CLRSPC_EYCC ||
+    const bool subsampled =
+        image.comps[1].dx > image.comps[0].dx || image.comps[1].dy > image.comps[0].dy;
+    const bool ycc = image.color_space == OPJ_CLRSPC_SYCC || image.color_space == OPJ_CLRSPC_EYCC ||
                      (image.color_space == OPJ_CLRSPC_UNSPECIFIED && subsampled);
     ch.colour = ycc ? Jp2Colour::Ycc : Jp2Colour::Rgb;
     ch.colourCount = 3;
@@ -61,14 +58,19 @@ Jp2Reading ReadingOf(const opj_image_t& image) {
 
 Jp2BandRows::Jp2BandRows(const opj_image_t& band, const Jp2Channels& channels)
     : channels_(channels) {
+  // A decoded area's origin is on its component's full-resolution grid, its size reduced.
+  auto reduced = [](std::uint32_t v, std::uint32_t factor) {
+    return static_cast<std::uint32_t>((std::uint64_t{v} + (std::uint64_t{1} << factor) - 1) >>
+                                      factor);
+  };
   const opj_image_comp_t& first = band.comps[0];
-  x0_ = first.x0;
-  y0_ = first.y0;
+  x0_ = reduced(first.x0, first.factor);
+  y0_ = reduced(first.y0, first.factor);
   width_ = first.w;
   height_ = first.h;
   std::vector<int> order;
-  for (int c = 0; c < static_cast<int>(band.numcomps) &&
-                  static_cast<int>(order.size()) < channels.colourCount;
+  for (int c = 0;
+       c < static_cast<int>(band.numcomps) && static_cast<int>(order.size()) < channels.colourCount;
        ++c) {
     if (c != channels.alpha) order.push_back(c);
   }
@@ -79,17 +81,19 @@ Jp2BandRows::Jp2BandRows(const opj_image_t& band, const Jp2Channels& channels)
     plane.data = comp.data;
     plane.width = comp.w;
     plane.height = comp.h;
-    plane.x0 = comp.x0;
-    plane.y0 = comp.y0;
+    plane.x0 = reduced(comp.x0, comp.factor);
+    plane.y0 = reduced(comp.y0, comp.factor);
     plane.dx = std::max(1u, comp.dx / std::max(1u, first.dx));
     plane.dy = std::max(1u, comp.dy / std::max(1u, first.dy));
     const double max = std::ldexp(1.0, static_cast<int>(comp.prec)) - 1;
-    plane.offset = comp.sgnd != 0 ? static_cast<float>(std::ldexp(1.0, static_cast<int>(comp.prec) - 1)) : 0;
+    plane.offset =
+        comp.sgnd != 0 ? static_cast<float>(std::ldexp(1.0, static_cast<int>(comp.prec) - 1)) : 0;
     plane.scale = static_cast<float>(255.0 / max);
     plane.column.resize(width_);
     for (std::uint32_t x = 0; x < width_; ++x) {
       const std::uint32_t at = (x0_ + x) / plane.dx;
-      plane.column[x] = plane.width == 0 ? 0 : std::min(at - std::min(at, plane.x0), plane.width - 1);
+      plane.column[x] =
+          plane.width == 0 ? 0 : std::min(at - std::min(at, plane.x0), plane.width - 1);
     }
     planes_.push_back(std::move(plane));
   }

@@ -51,8 +51,8 @@ class Jp2BandRows {
     std::uint32_t y0 = 0;
     std::uint32_t dx = 1;  // relative to the first component
     std::uint32_t dy = 1;
-    float offset = 0;  // added to a sample before scaling (signed samples)
-    float scale = 1;   // to 0-255
+    float offset = 0;                   // added to a sample before scaling (signed samples)
+    float scale = 1;                    // to 0-255
     std::vector<std::uint32_t> column;  // the plane's column for each of the band's
   };
 

@@ -43,15 +43,15 @@ struct DrawnSize {
 // The smallest size with the document's ratio that covers the request on both axes, within
 // what cairo draws and what a target may be.
 DrawnSize DrawnSizeFor(const SvgSize& natural, std::uint32_t minWidth, std::uint32_t minHeight) {
-  double scale = std::max(std::max(minWidth, 1u) / natural.width,
-                          std::max(minHeight, 1u) / natural.height);
+  double scale =
+      std::max(std::max(minWidth, 1u) / natural.width, std::max(minHeight, 1u) / natural.height);
   const double side = limits::kMaxSvgDrawnSide;
   scale = std::min({scale, side / natural.width, side / natural.height,
                     std::sqrt(static_cast<double>(limits::kMaxTargetPixels) /
                               (natural.width * natural.height))});
   auto round = [](double v) {
-    return static_cast<std::uint32_t>(std::clamp(std::ceil(v - 1e-6), 1.0,
-                                                 static_cast<double>(limits::kMaxSvgDrawnSide)));
+    return static_cast<std::uint32_t>(
+        std::clamp(std::ceil(v - 1e-6), 1.0, static_cast<double>(limits::kMaxSvgDrawnSide)));
   };
   return {round(natural.width * scale), round(natural.height * scale)};
 }
@@ -82,8 +82,8 @@ class SvgDecoder final : public Decoder {
     if (handle_ == nullptr) return UnknownImageFormat;
     rsvg_handle_set_dpi(handle_.get(), kSvgDpi);
     natural_ = NaturalSvgSize(handle_.get());
-    if (!std::isfinite(natural_.width) || !std::isfinite(natural_.height) ||
-        natural_.width <= 0 || natural_.height <= 0) {
+    if (!std::isfinite(natural_.width) || !std::isfinite(natural_.height) || natural_.width <= 0 ||
+        natural_.height <= 0) {
       return UnknownImageFormat;
     }
     const double side = limits::kMaxSourceSide + 1.0;
@@ -114,7 +114,8 @@ class SvgDecoder final : public Decoder {
       if (!drawn && top == 0) return GenericError;  // nothing of it could be drawn
       if (!drawn) return Ok;                        // the sink pads the rest white
       const std::uint8_t* pixels = cairo_image_surface_get_data(surface.get());
-      const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface.get()));
+      const std::size_t stride =
+          static_cast<std::size_t>(cairo_image_surface_get_stride(surface.get()));
       for (std::uint32_t done = 0; done < rows;) {
         const std::uint32_t count = std::min(kSinkBandRows, rows - done);
         std::uint8_t* out = sink.Next(count);

@@ -38,8 +38,8 @@ SvgSize NaturalSvgSize(RsvgHandle* handle) {
   RsvgLength statedWidth{};
   RsvgLength statedHeight{};
   RsvgRectangle viewBox{};
-  rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &statedWidth, &hasHeight,
-                                       &statedHeight, &hasViewBox, &viewBox);
+  rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &statedWidth, &hasHeight, &statedHeight,
+                                       &hasViewBox, &viewBox);
   width = hasWidth ? AbsolutePixels(statedWidth) : 0;
   height = hasHeight ? AbsolutePixels(statedHeight) : 0;
   if (hasViewBox && viewBox.width > 0 && viewBox.height > 0) {

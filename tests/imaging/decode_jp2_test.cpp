@@ -51,7 +51,7 @@ class Jp2Decode : public testing::TestWithParam<Jp2Case> {};
   const std::string decoded = dir / "reference.png";
   const std::string rgb = dir / "reference.rgb";
   if (auto ran = RunTool("opj_decompress -i '" + file + "' -o '" + decoded + "' -r " +
-                     std::to_string(reduce));
+                         std::to_string(reduce));
       !ran) {
     return ran;
   }
@@ -67,14 +67,13 @@ class Jp2Decode : public testing::TestWithParam<Jp2Case> {};
   const std::size_t rowBytes = std::size_t{ours.width} * 3;
   if (bytes.size() != rowBytes * ours.height) {
     return ::testing::AssertionFailure() << "the reference holds " << bytes.size()
-                                         << " bytes, ours " << ours.width << "x"
-                                         << ours.height;
+                                         << " bytes, ours " << ours.width << "x" << ours.height;
   }
   int worst = 0;
   for (std::uint32_t y = 0; y < ours.height; ++y) {
     for (std::size_t i = 0; i < rowBytes; ++i) {
-      const int d = std::abs(int{ours.row(y)[i]} -
-                             int{static_cast<std::uint8_t>(bytes[y * rowBytes + i])});
+      const int d =
+          std::abs(int{ours.row(y)[i]} - int{static_cast<std::uint8_t>(bytes[y * rowBytes + i])});
       worst = std::max(worst, d);
     }
   }
@@ -118,9 +117,10 @@ TEST_P(Jp2Decode, MatchesOpenJpegsOwnPicture) {
 TEST(Jp2Bands, StripsAndTileRowsMakeThePictureOpenJpegMakes) {
   TempDir dir;
   const std::string source = dir / "tall.ppm";
-  ASSERT_TRUE(Convert("-size 40x700 gradient:red-blue -fill white -draw 'circle 20,350 30,360' "
-                      "-depth 8",
-                      source));
+  ASSERT_TRUE(
+      Convert("-size 40x700 gradient:red-blue -fill white -draw 'circle 20,350 30,360' "
+              "-depth 8",
+              source));
   for (const std::string options : {"", "-r 20", "-t 40,200", "-t 32,600 -r 8 -n 4"}) {
     SCOPED_TRACE(options);
     const std::string file = dir / "tall.jp2";

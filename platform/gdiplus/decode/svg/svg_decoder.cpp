@@ -5,9 +5,6 @@
 // Nothing outside the document is ever read: the handle is made from the bytes, with no base
 // URI, and librsvg then loads no referenced file or URL at all (only `data:` URLs, which are
 // part of the document).
-#include <cairo.h>
-#include <librsvg/rsvg.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,6 +13,7 @@
 
 #include "platform/gdiplus/decode/decoders.h"
 #include "platform/gdiplus/decode/image_buffer.h"
+#include "platform/gdiplus/decode/svg/rsvg_library.h"
 #include "platform/gdiplus/decode/svg/svg_document.h"
 #include "platform/gdiplus/decode/svg/svg_size.h"
 #include "platform/gdiplus/limits.h"
@@ -26,13 +24,13 @@ namespace {
 constexpr std::uint32_t kSinkBandRows = 16;
 
 struct HandleUnref {
-  void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
+  void operator()(RsvgHandle* handle) const { Rsvg()->g_object_unref(handle); }
 };
 struct SurfaceDestroy {
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+  void operator()(cairo_surface_t* surface) const { Rsvg()->cairo_surface_destroy(surface); }
 };
 struct ContextDestroy {
-  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+  void operator()(cairo_t* cr) const { Rsvg()->cairo_destroy(cr); }
 };
 
 struct DrawnSize {
@@ -74,13 +72,16 @@ class SvgDecoder final : public Decoder {
   explicit SvgDecoder(SourceFile file) : file_(std::move(file)) {}
 
   Status ReadHeader() {
+    const RsvgLibrary* library = Rsvg();
+    if (library == nullptr) return UnknownImageFormat;
+    const RsvgLibrary& rsvg = *library;
     std::vector<std::uint8_t> xml;
     if (const Status status = ReadSvgDocument(file_, xml); status != Ok) return status;
     GError* error = nullptr;
-    handle_.reset(rsvg_handle_new_from_data(xml.data(), xml.size(), &error));
-    if (error != nullptr) g_error_free(error);
+    handle_.reset(rsvg.rsvg_handle_new_from_data(xml.data(), xml.size(), &error));
+    if (error != nullptr) rsvg.g_error_free(error);
     if (handle_ == nullptr) return UnknownImageFormat;
-    rsvg_handle_set_dpi(handle_.get(), kSvgDpi);
+    rsvg.rsvg_handle_set_dpi(handle_.get(), kSvgDpi);
     natural_ = NaturalSvgSize(handle_.get());
     if (!std::isfinite(natural_.width) || !std::isfinite(natural_.height) || natural_.width <= 0 ||
         natural_.height <= 0) {
@@ -97,13 +98,14 @@ class SvgDecoder final : public Decoder {
   }
 
   Status DecodeRows(RowSink& sink, std::uint32_t minWidth, std::uint32_t minHeight) override {
+    const RsvgLibrary& rsvg = *Rsvg();
     const DrawnSize size = DrawnSizeFor(natural_, minWidth, minHeight);
     const std::uint64_t rowBytes = std::uint64_t{size.width} * 4;
     const std::uint32_t bandRows = static_cast<std::uint32_t>(
         std::clamp<std::uint64_t>(limits::kMaxSvgBandBytes / rowBytes, 1, size.height));
-    std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(cairo_image_surface_create(
+    std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(rsvg.cairo_image_surface_create(
         CAIRO_FORMAT_ARGB32, static_cast<int>(size.width), static_cast<int>(bandRows)));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return OutOfMemory;
+    if (rsvg.cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return OutOfMemory;
     if (const Status status = sink.Begin(size.width, size.height, kSinkBandRows); status != Ok) {
       return status;
     }
@@ -113,9 +115,9 @@ class SvgDecoder final : public Decoder {
       const bool drawn = DrawBand(surface.get(), viewport, size, top);
       if (!drawn && top == 0) return GenericError;  // nothing of it could be drawn
       if (!drawn) return Ok;                        // the sink pads the rest white
-      const std::uint8_t* pixels = cairo_image_surface_get_data(surface.get());
+      const std::uint8_t* pixels = rsvg.cairo_image_surface_get_data(surface.get());
       const std::size_t stride =
-          static_cast<std::size_t>(cairo_image_surface_get_stride(surface.get()));
+          static_cast<std::size_t>(rsvg.cairo_image_surface_get_stride(surface.get()));
       for (std::uint32_t done = 0; done < rows;) {
         const std::uint32_t count = std::min(kSinkBandRows, rows - done);
         std::uint8_t* out = sink.Next(count);
@@ -134,17 +136,18 @@ class SvgDecoder final : public Decoder {
   // The rows from `top` on, as many as the surface holds, drawn into it from transparent.
   bool DrawBand(cairo_surface_t* surface, const RsvgRectangle& viewport, const DrawnSize& size,
                 std::uint32_t top) {
-    std::unique_ptr<cairo_t, ContextDestroy> cr(cairo_create(surface));
-    cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr.get());
-    cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
-    cairo_translate(cr.get(), 0, -static_cast<double>(top));
-    cairo_scale(cr.get(), size.width / natural_.width, size.height / natural_.height);
+    const RsvgLibrary& rsvg = *Rsvg();
+    std::unique_ptr<cairo_t, ContextDestroy> cr(rsvg.cairo_create(surface));
+    rsvg.cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+    rsvg.cairo_paint(cr.get());
+    rsvg.cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+    rsvg.cairo_translate(cr.get(), 0, -static_cast<double>(top));
+    rsvg.cairo_scale(cr.get(), size.width / natural_.width, size.height / natural_.height);
     GError* error = nullptr;
-    const bool drawn = rsvg_handle_render_document(handle_.get(), cr.get(), &viewport, &error);
-    if (error != nullptr) g_error_free(error);
-    cairo_surface_flush(surface);
-    return drawn && cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+    const bool drawn = rsvg.rsvg_handle_render_document(handle_.get(), cr.get(), &viewport, &error);
+    if (error != nullptr) rsvg.g_error_free(error);
+    rsvg.cairo_surface_flush(surface);
+    return drawn && rsvg.cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
   }
 
   SourceFile file_;

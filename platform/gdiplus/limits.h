@@ -100,12 +100,14 @@ inline constexpr std::uint32_t kMaxSvgElements = 500'000;
 inline constexpr std::uint32_t kMaxSvgDrawnSide = 32'767;
 inline constexpr std::uint64_t kMaxSvgBandBytes = 64ull << 20;
 
-// OpenJPEG keeps a codestream's tiles, the code-blocks of the part being decoded and its
-// samples as 32-bit integers per component. A picture is decoded a band at a time (a row of
-// tiles, or of an untiled picture a strip of about this many rows at the reduced size), so
-// that memory follows the band's width, not the picture. More components than this are no
-// picture we draw (colour and alpha are four).
-inline constexpr std::uint32_t kJp2BandRows = 256;
+// OpenJPEG holds a tile's compressed data whole and its decoded samples as 32-bit integers per
+// component (12 bytes an RGB pixel). A picture is decoded a band at a time: a row of tiles, and
+// where a band's samples would pass this (an untiled picture drawn large), a strip of rows
+// that stays within it, so that memory follows the band, not the picture. OpenJPEG's decode of
+// part of a tile costs more per row than its decode of a whole one, so bands are no smaller
+// than this needs: a 24 MP photo shrunk for an 800-pixel copy is one band.
+inline constexpr std::uint64_t kMaxJp2BandBytes = 64ull << 20;
+// More components than this are no picture we draw (colour and alpha are four).
 inline constexpr std::uint32_t kMaxJp2Components = 16;
 
 }  // namespace gdiplus::limits

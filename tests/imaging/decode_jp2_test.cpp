@@ -112,8 +112,7 @@ TEST_P(Jp2Decode, MatchesOpenJpegsOwnPicture) {
   EXPECT_EQ(reduced.width, 48u);
 }
 
-// Taller than a band: an untiled picture in several strips of one decoder, a tiled one a row of
-// tiles at a time (rows of 200 split into bands), each at full size and halved.
+// A row of tiles at a time (rows of 200 and of 600), each at full size and halved.
 TEST(Jp2Bands, StripsAndTileRowsMakeThePictureOpenJpegMakes) {
   TempDir dir;
   const std::string source = dir / "tall.ppm";
@@ -133,6 +132,22 @@ TEST(Jp2Bands, StripsAndTileRowsMakeThePictureOpenJpegMakes) {
     ASSERT_EQ(test_support::DecodeWhole(*decoder, image, 20, 350), Ok);
     EXPECT_TRUE(SameAsReference(dir, file, image, 1, 0));
   }
+}
+
+// An untiled picture whose samples pass kMaxJp2BandBytes at full size: strips of one decoder.
+TEST(Jp2Bands, LargeUntiledPictureInStrips) {
+  TempDir dir;
+  const std::string source = dir / "wide.ppm";
+  ASSERT_TRUE(Convert("-size 6000x1800 gradient:red-blue -fill white -draw 'circle 3000,900 "
+                      "3100,1500' -depth 8",
+                      source));
+  const std::string file = dir / "wide.jp2";
+  ASSERT_TRUE(RunTool("opj_compress -i '" + source + "' -o '" + file + "' -r 50"));
+  std::unique_ptr<gdiplus::Decoder> decoder;
+  ASSERT_EQ(gdiplus::OpenDecoder(file, decoder), Ok);
+  gdiplus::RgbImage image;
+  ASSERT_EQ(test_support::DecodeWhole(*decoder, image, 6000, 1800), Ok);
+  EXPECT_TRUE(SameAsReference(dir, file, image, 0, 0));
 }
 
 const std::string kRgb8 = std::string(kPicture) + " -depth 8";

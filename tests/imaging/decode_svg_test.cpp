@@ -62,8 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"width_and_viewbox", kOpen + R"(width="100" viewBox="0 0 640 480"/>)", 100, 75},
         SizeCase{"percent_and_viewbox", kOpen + R"(width="50%" height="50%" viewBox="0 0 64 32"/>)",
                  64, 32},
-        SizeCase{"nothing_stated", kOpen + R"(><rect width="900" height="900"/></svg>)", 300,
-                 150},
+        SizeCase{"nothing_stated", kOpen + R"(><rect width="900" height="900"/></svg>)", 300, 150},
         SizeCase{"prolog_comments_doctype",
                  "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- made by hand > -->\n"
                  "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
@@ -82,8 +81,7 @@ TEST(SvgSniff, OtherMarkupAndBrokenDocumentsAreNoPictures) {
         std::string("<!-- <svg width=\"4\" height=\"4\"/> -->"), std::string("   <"),
         kOpen + R"(width="4" height="4"><rect></svg>)", kOpen + R"(width="0" height="4"/>)"}) {
     std::unique_ptr<gdiplus::Decoder> decoder;
-    EXPECT_EQ(gdiplus::OpenDecoder(dir.Write("doc.svg", Text(text)), decoder),
-              UnknownImageFormat)
+    EXPECT_EQ(gdiplus::OpenDecoder(dir.Write("doc.svg", Text(text)), decoder), UnknownImageFormat)
         << text;
   }
 }
@@ -105,8 +103,8 @@ TEST(SvgLimits, DeepNestingManyElementsAndInflationBombsAreRefused) {
   const std::string bomb = dir / "bomb.svgz";
   const std::string command = "(printf '" + kOpen + R"(width=\"4\" height=\"4\">'; head -c )" +
                               std::to_string(gdiplus::limits::kMaxSvgDocumentBytes) +
-                              " /dev/zero | tr '\\\\0' ' '; printf '</svg>') | gzip -c > '" +
-                              bomb + "'";
+                              " /dev/zero | tr '\\\\0' ' '; printf '</svg>') | gzip -c > '" + bomb +
+                              "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   EXPECT_EQ(gdiplus::OpenDecoder(bomb, decoder), OutOfMemory);
 }
@@ -169,7 +167,8 @@ TEST(SvgReferences, NothingOutsideTheDocumentIsReadOrFetched) {
   const std::string red = dir / "red.png";
   Listener listener;
   const std::string url = "http://127.0.0.1:" + std::to_string(listener.port());
-  const std::string document = kOpen +
+  const std::string document =
+      kOpen +
       R"(xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:xi="http://www.w3.org/2001/XInclude" )"
       R"(width="40" height="10"><style>@import url(")" +
       url + R"(/style.css); @font-face { font-family: F; src: url(")" + url +
@@ -177,11 +176,13 @@ TEST(SvgReferences, NothingOutsideTheDocumentIsReadOrFetched) {
       R"(<image x="0" width="10" height="10" xlink:href="red.png"/>)"
       R"(<image x="10" width="10" height="10" xlink:href="file://)" +
       red + R"("/>)" + R"(<image x="20" width="10" height="10" xlink:href=")" + url +
-      R"(/red.png"/>)" + R"(<use x="30" xlink:href="other.svg#a"/>)" +
-      R"(<xi:include href=")" + url + R"(/include.svg"/>)"
-                                      R"(<rect x="39" width="1" height="10" fill="blue"/></svg>)";
+      R"(/red.png"/>)" + R"(<use x="30" xlink:href="other.svg#a"/>)" + R"(<xi:include href=")" +
+      url +
+      R"(/include.svg"/>)"
+      R"(<rect x="39" width="1" height="10" fill="blue"/></svg>)";
   const std::string path = dir.Write("refs.svg", Text(document));
-  dir.Write("other.svg", Text(kOpen + R"(><rect id="a" width="10" height="10" fill="red"/></svg>)"));
+  dir.Write("other.svg",
+            Text(kOpen + R"(><rect id="a" width="10" height="10" fill="red"/></svg>)"));
 
   std::unique_ptr<gdiplus::Decoder> decoder;
   ASSERT_EQ(gdiplus::OpenDecoder(path, decoder), Ok);

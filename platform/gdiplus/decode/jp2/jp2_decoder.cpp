@@ -1,8 +1,9 @@
 // JPEG 2000 through OpenJPEG: JP2/JPX containers and bare J2K/J2C codestreams. Shrunk on load
 // through the resolution factor (each step halves both sides: the most steps that still cover
 // the request, as JPEG's DCT scaling), and decoded a band at a time through OpenJPEG's decode
-// area: an untiled picture in strips of one decoder that keeps its compressed data, a tiled
-// one a row of tiles at a time, so that what is held follows one band, not the picture.
+// area: a tiled picture a row of tiles at a time, an untiled one whole or, drawn large, in
+// strips of one decoder that keeps its compressed data, so that what is held follows one band
+// (limits.h), not the picture.
 #include <openjpeg.h>
 
 #include <algorithm>
@@ -93,6 +94,7 @@ class Jp2Decoder : public Decoder {
     opj_destroy_cstr_info(&cstr);
     if (grid_.tileHeight == 0 || grid_.tilesDown == 0) return UnknownImageFormat;
 
+    components_ = image.numcomps;
     info_.width = grid_.x1 - grid_.x0;
     info_.height = grid_.y1 - grid_.y0;
     info_.profile.icc = UsableProfile(image);
@@ -117,7 +119,7 @@ class Jp2Decoder : public Decoder {
     bool begun = false;
     std::uint32_t delivered = 0;
     while (delivered < height) {
-      const std::uint32_t bandEnd = BandEnd(top + delivered, reduce, top + height);
+      const std::uint32_t bandEnd = BandEnd(top + delivered, reduce, top + height, width);
       std::unique_ptr<Jp2Codec> fresh;
       Jp2Codec* codec = kept.get();
       if (codec == nullptr) {
@@ -180,10 +182,13 @@ class Jp2Decoder : public Decoder {
   }
 
   // Where the band starting at reduced row `from` ends: at the next tile row's start, and
-  // after at most kJp2BandRows rows.
-  std::uint32_t BandEnd(std::uint32_t from, std::uint32_t reduce, std::uint32_t end) const {
-    std::uint32_t bandEnd =
-        std::min<std::uint64_t>(end, std::uint64_t{from} + limits::kJp2BandRows);
+  // where its samples reach kMaxJp2BandBytes.
+  std::uint32_t BandEnd(std::uint32_t from, std::uint32_t reduce, std::uint32_t end,
+                        std::uint32_t width) const {
+    const std::uint64_t rowBytes = std::uint64_t{width} * components_ * sizeof(OPJ_INT32);
+    const std::uint64_t rows =
+        std::max<std::uint64_t>(kSinkBandRows, limits::kMaxJp2BandBytes / rowBytes);
+    std::uint32_t bandEnd = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, from + rows));
     const std::uint64_t fullFrom = std::uint64_t{from} << reduce;
     if (fullFrom >= grid_.tileY0) {
       const std::uint64_t tile = (fullFrom - grid_.tileY0) / grid_.tileHeight;
@@ -199,6 +204,7 @@ class Jp2Decoder : public Decoder {
   SourceFile file_;
   Jp2Kind kind_;
   Grid grid_;
+  std::uint32_t components_ = 1;
 };
 
 template <Jp2Kind kKind>

@@ -15,8 +15,8 @@ const RsvgLibrary* Load() {
   if (handle == nullptr) return nullptr;
   static RsvgLibrary library;
   bool complete = true;
-#define VELMORA_RSVG_RESOLVE(name)                                               \
-  library.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));    \
+#define VELMORA_RSVG_RESOLVE(name)                                            \
+  library.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
   complete = complete && library.name != nullptr;
   VELMORA_RSVG_CALLS(VELMORA_RSVG_RESOLVE)
 #undef VELMORA_RSVG_RESOLVE

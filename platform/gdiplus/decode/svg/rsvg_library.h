@@ -9,27 +9,27 @@
 
 namespace gdiplus {
 
-#define VELMORA_RSVG_CALLS(X)                                                            \
-  X(rsvg_handle_new_from_data)                                                           \
-  X(rsvg_handle_set_dpi)                                                                 \
-  X(rsvg_handle_get_intrinsic_size_in_pixels)                                            \
-  X(rsvg_handle_get_intrinsic_dimensions)                                                \
-  X(rsvg_handle_render_document)                                                         \
-  X(g_object_unref)                                                                      \
-  X(g_error_free)                                                                        \
-  X(g_log_set_handler)                                                                   \
-  X(cairo_image_surface_create)                                                          \
-  X(cairo_image_surface_get_data)                                                        \
-  X(cairo_image_surface_get_stride)                                                      \
-  X(cairo_surface_status)                                                                \
-  X(cairo_surface_flush)                                                                 \
-  X(cairo_surface_destroy)                                                               \
-  X(cairo_create)                                                                        \
-  X(cairo_status)                                                                        \
-  X(cairo_destroy)                                                                       \
-  X(cairo_set_operator)                                                                  \
-  X(cairo_paint)                                                                         \
-  X(cairo_translate)                                                                     \
+#define VELMORA_RSVG_CALLS(X)                 \
+  X(rsvg_handle_new_from_data)                \
+  X(rsvg_handle_set_dpi)                      \
+  X(rsvg_handle_get_intrinsic_size_in_pixels) \
+  X(rsvg_handle_get_intrinsic_dimensions)     \
+  X(rsvg_handle_render_document)              \
+  X(g_object_unref)                           \
+  X(g_error_free)                             \
+  X(g_log_set_handler)                        \
+  X(cairo_image_surface_create)               \
+  X(cairo_image_surface_get_data)             \
+  X(cairo_image_surface_get_stride)           \
+  X(cairo_surface_status)                     \
+  X(cairo_surface_flush)                      \
+  X(cairo_surface_destroy)                    \
+  X(cairo_create)                             \
+  X(cairo_status)                             \
+  X(cairo_destroy)                            \
+  X(cairo_set_operator)                       \
+  X(cairo_paint)                              \
+  X(cairo_translate)                          \
   X(cairo_scale)
 
 struct RsvgLibrary {

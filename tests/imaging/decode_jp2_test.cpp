@@ -138,9 +138,10 @@ TEST(Jp2Bands, StripsAndTileRowsMakeThePictureOpenJpegMakes) {
 TEST(Jp2Bands, LargeUntiledPictureInStrips) {
   TempDir dir;
   const std::string source = dir / "wide.ppm";
-  ASSERT_TRUE(Convert("-size 6000x1800 gradient:red-blue -fill white -draw 'circle 3000,900 "
-                      "3100,1500' -depth 8",
-                      source));
+  ASSERT_TRUE(
+      Convert("-size 6000x1800 gradient:red-blue -fill white -draw 'circle 3000,900 "
+              "3100,1500' -depth 8",
+              source));
   const std::string file = dir / "wide.jp2";
   ASSERT_TRUE(RunTool("opj_compress -i '" + source + "' -o '" + file + "' -r 50"));
   std::unique_ptr<gdiplus::Decoder> decoder;

@@ -5,8 +5,9 @@
 namespace gdiplus {
 namespace {
 
-// OpenJPEG reads through a buffer of its own of this size.
-constexpr OPJ_SIZE_T kStreamBuffer = 1 << 20;
+// OpenJPEG reads through a buffer of its own of this size, one per decoder (a band's parts
+// have one each); it skips what it need not read by seeking.
+constexpr OPJ_SIZE_T kStreamBuffer = 64 << 10;
 
 void Quiet(const char*, void*) {}
 

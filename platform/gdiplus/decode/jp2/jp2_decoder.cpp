@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -18,13 +19,19 @@
 #include "platform/gdiplus/decode/jp2/jp2_codec.h"
 #include "platform/gdiplus/decode/jp2/jp2_pixels.h"
 #include "platform/gdiplus/limits.h"
+#include "platform/gdiplus/threads/shares.h"
 
 namespace gdiplus {
 namespace {
 
 constexpr std::uint32_t kSinkBandRows = 16;
-// Code-blocks are decoded on this many threads at most (OpenJPEG's own pool, one per band).
-constexpr unsigned kMaxThreads = 8;
+// Code-blocks (OpenJPEG's own pool) or a band's parts (the layer's shares) are decoded on
+// this many threads at most.
+constexpr unsigned kMaxThreads = threads::kMaxShares;
+// Each part's decoder holds its own tile data, buffers and threads' code-block buffers: at a
+// 24 MP photo's tiles, four parts take 0.6 of the time of one at 1.2 times its memory, eight
+// gain little more time for another 0.2.
+constexpr unsigned kMaxParts = 4;
 
 std::uint32_t CeilShift(std::uint32_t v, std::uint32_t shift) {
   return static_cast<std::uint32_t>((std::uint64_t{v} + (std::uint64_t{1} << shift) - 1) >> shift);
@@ -33,7 +40,8 @@ std::uint32_t CeilShift(std::uint32_t v, std::uint32_t shift) {
 // The reference grid and its tiling, as the main header gives them.
 struct Grid {
   std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  std::uint32_t tileY0 = 0, tileHeight = 0, tilesDown = 1, tilesAcross = 1;
+  std::uint32_t tileX0 = 0, tileY0 = 0, tileWidth = 0, tileHeight = 0;
+  std::uint32_t tilesAcross = 1, tilesDown = 1;
   std::uint32_t resolutions = 1;  // the fewest any component has
 };
 
@@ -80,6 +88,8 @@ class Jp2Decoder : public Decoder {
     grid_ = {image.x0, image.y0, image.x1, image.y1};
     opj_codestream_info_v2_t* cstr = opj_get_cstr_info(codec.codec());
     if (cstr == nullptr) return UnknownImageFormat;
+    grid_.tileX0 = cstr->tx0;
+    grid_.tileWidth = cstr->tdx;
     grid_.tileY0 = cstr->ty0;
     grid_.tileHeight = cstr->tdy;
     grid_.tilesDown = cstr->th;
@@ -92,7 +102,10 @@ class Jp2Decoder : public Decoder {
     }
     if (grid_.resolutions == 32 || grid_.resolutions == 0) grid_.resolutions = 1;
     opj_destroy_cstr_info(&cstr);
-    if (grid_.tileHeight == 0 || grid_.tilesDown == 0) return UnknownImageFormat;
+    if (grid_.tileWidth == 0 || grid_.tileHeight == 0 || grid_.tilesAcross == 0 ||
+        grid_.tilesDown == 0) {
+      return UnknownImageFormat;
+    }
 
     components_ = image.numcomps;
     info_.width = grid_.x1 - grid_.x0;
@@ -107,66 +120,107 @@ class Jp2Decoder : public Decoder {
 
   Status DecodeRows(RowSink& sink, std::uint32_t minWidth, std::uint32_t minHeight) override {
     const std::uint32_t reduce = ReductionFor(minWidth, minHeight);
+    const std::uint32_t left = CeilShift(grid_.x0, reduce);
     const std::uint32_t top = CeilShift(grid_.y0, reduce);
-    const std::uint32_t width = CeilShift(grid_.x1, reduce) - CeilShift(grid_.x0, reduce);
+    const std::uint32_t width = CeilShift(grid_.x1, reduce) - left;
     const std::uint32_t height = CeilShift(grid_.y1, reduce) - top;
-    std::vector<std::uint8_t> row(std::size_t{width} * 3);
 
-    // One decoder for every strip of an untiled picture (it keeps the tile's compressed data
-    // between them); a fresh one for each row of tiles, which skips the rows before it.
+    // An untiled picture: one decoder for all its strips (it keeps the tile's compressed data
+    // between them), OpenJPEG's threads on its code-blocks. A tiled one: each band's tile
+    // columns split into parts decoded at once, each by a decoder of its own that skips the
+    // tiles outside its area, since a tile at a reduced size has too few code-blocks to keep
+    // several threads busy.
     const bool untiled = grid_.tilesDown == 1 && grid_.tilesAcross == 1;
-    std::unique_ptr<Jp2Codec> kept;
+    const unsigned parts =
+        untiled
+            ? 1
+            : std::min<unsigned>({grid_.tilesAcross, kMaxParts, static_cast<unsigned>(Threads())});
+    std::vector<Part> part(parts);
     bool begun = false;
     std::uint32_t delivered = 0;
     while (delivered < height) {
       const std::uint32_t bandEnd = BandEnd(top + delivered, reduce, top + height, width);
-      std::unique_ptr<Jp2Codec> fresh;
-      Jp2Codec* codec = kept.get();
-      if (codec == nullptr) {
-        fresh = std::make_unique<Jp2Codec>();
-        if (!fresh->Open(file_, kind_, reduce, Threads())) break;
-        codec = fresh.get();
-        if (untiled) kept = std::move(fresh);
-      }
-      const OPJ_INT32 areaTop = static_cast<OPJ_INT32>(
+      const std::uint32_t areaTop = static_cast<std::uint32_t>(
           std::max<std::uint64_t>(grid_.y0, std::uint64_t{top + delivered} << reduce));
-      const OPJ_INT32 areaBottom = static_cast<OPJ_INT32>(
+      const std::uint32_t areaBottom = static_cast<std::uint32_t>(
           std::min<std::uint64_t>(grid_.y1, std::uint64_t{bandEnd} << reduce));
-      if (!opj_set_decode_area(codec->codec(), codec->image(), static_cast<OPJ_INT32>(grid_.x0),
-                               areaTop, static_cast<OPJ_INT32>(grid_.x1), areaBottom) ||
-          !opj_decode(codec->codec(), codec->stream(), codec->image())) {
-        break;
+      const Status decoded = threads::RunShares(parts, [&](unsigned i) {
+        const threads::RowRange columns = threads::ShareOf(grid_.tilesAcross, parts, i);
+        const std::uint32_t areaLeft = static_cast<std::uint32_t>(std::max<std::uint64_t>(
+            grid_.x0, grid_.tileX0 + std::uint64_t{columns.begin} * grid_.tileWidth));
+        const std::uint32_t areaRight = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+            grid_.x1, grid_.tileX0 + std::uint64_t{columns.end} * grid_.tileWidth));
+        return DecodePart(part[i], untiled, reduce, parts == 1 ? Threads() : 1,
+                          {areaLeft, areaTop, areaRight, areaBottom});
+      });
+      if (decoded != Ok) break;
+      // The parts must tile the band exactly.
+      std::uint32_t covered = 0;
+      for (const Part& p : part) {
+        if (p.rows->y0() != top + delivered || p.rows->height() != bandEnd - (top + delivered) ||
+            p.rows->x0() != left + covered) {
+          covered = 0;
+          break;
+        }
+        covered += p.rows->width();
       }
-      const opj_image_t& band = *codec->image();
-      const Jp2Reading reading = ReadingOf(band);
-      if (!reading.valid) break;
-      const Jp2BandRows rows(band, reading.channels);
-      if (rows.y0() != top + delivered || rows.height() != bandEnd - (top + delivered) ||
-          rows.width() != width) {
-        break;
-      }
+      if (covered != width) break;
       if (!begun) {
         if (const Status status = sink.Begin(width, height, kSinkBandRows); status != Ok) {
           return status;
         }
         begun = true;
       }
-      for (std::uint32_t y = 0; y < rows.height();) {
-        const std::uint32_t count = std::min(kSinkBandRows, rows.height() - y);
+      const std::uint32_t rows = bandEnd - (top + delivered);
+      for (std::uint32_t y = 0; y < rows;) {
+        const std::uint32_t count = std::min(kSinkBandRows, rows - y);
         std::uint8_t* out = sink.Next(count);
         if (out == nullptr) return GenericError;
-        for (std::uint32_t r = 0; r < count; ++r) rows.Row(y + r, out + r * sink.Stride());
+        for (std::uint32_t r = 0; r < count; ++r) {
+          for (const Part& p : part) {
+            p.rows->Row(y + r, out + r * sink.Stride() + std::size_t{p.rows->x0() - left} * 3);
+          }
+        }
         sink.Commit(true);
         y += count;
       }
-      delivered += rows.height();
+      delivered += rows;
     }
     // A band that does not decode ends the picture: what came before stays, white below.
-    if (!begun) return GenericError;
-    return Ok;
+    return begun ? Ok : GenericError;
   }
 
  private:
+  struct Area {
+    std::uint32_t left, top, right, bottom;  // on the full-resolution reference grid
+  };
+  struct Part {
+    std::unique_ptr<Jp2Codec> codec;
+    std::optional<Jp2BandRows> rows;
+  };
+
+  // One part of a band decoded into `part`, by the decoder it kept (an untiled picture's) or
+  // a fresh one.
+  Status DecodePart(Part& part, bool keep, std::uint32_t reduce, int threads,
+                    const Area& area) const {
+    part.rows.reset();
+    if (part.codec == nullptr || !keep) {
+      part.codec = std::make_unique<Jp2Codec>();
+      if (!part.codec->Open(file_, kind_, reduce, threads)) return GenericError;
+    }
+    Jp2Codec& codec = *part.codec;
+    if (!opj_set_decode_area(codec.codec(), codec.image(), static_cast<OPJ_INT32>(area.left),
+                             static_cast<OPJ_INT32>(area.top), static_cast<OPJ_INT32>(area.right),
+                             static_cast<OPJ_INT32>(area.bottom)) ||
+        !opj_decode(codec.codec(), codec.stream(), codec.image())) {
+      return GenericError;
+    }
+    const Jp2Reading reading = ReadingOf(*codec.image());
+    if (!reading.valid) return GenericError;
+    part.rows.emplace(*codec.image(), reading.channels);
+    return Ok;
+  }
+
   // The most halvings that still cover the request on both axes, within the resolutions the
   // codestream has.
   std::uint32_t ReductionFor(std::uint32_t minWidth, std::uint32_t minHeight) const {

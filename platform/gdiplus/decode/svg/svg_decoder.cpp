@@ -39,8 +39,11 @@ struct DrawnSize {
 };
 
 // The smallest size with the document's ratio that covers the request on both axes, within
-// what cairo draws and what a target may be.
-DrawnSize DrawnSizeFor(const SvgSize& natural, std::uint32_t minWidth, std::uint32_t minHeight) {
+// what cairo draws and what a target may be. A request within the document's own size gets no
+// more than that size (rounding up must not add a row); a larger one is drawn larger, since a
+// drawing loses nothing by it.
+DrawnSize DrawnSizeFor(const SvgSize& natural, std::uint32_t minWidth, std::uint32_t minHeight,
+                       const ImageInfo& info) {
   double scale =
       std::max(std::max(minWidth, 1u) / natural.width, std::max(minHeight, 1u) / natural.height);
   const double side = limits::kMaxSvgDrawnSide;
@@ -51,7 +54,12 @@ DrawnSize DrawnSizeFor(const SvgSize& natural, std::uint32_t minWidth, std::uint
     return static_cast<std::uint32_t>(
         std::clamp(std::ceil(v - 1e-6), 1.0, static_cast<double>(limits::kMaxSvgDrawnSide)));
   };
-  return {round(natural.width * scale), round(natural.height * scale)};
+  DrawnSize size{round(natural.width * scale), round(natural.height * scale)};
+  if (minWidth <= info.width && minHeight <= info.height) {
+    size.width = std::min(size.width, info.width);
+    size.height = std::min(size.height, info.height);
+  }
+  return size;
 }
 
 // Premultiplied ARGB (cairo's native-endian words) over white, into 8-bit RGB.
@@ -99,7 +107,7 @@ class SvgDecoder final : public Decoder {
 
   Status DecodeRows(RowSink& sink, std::uint32_t minWidth, std::uint32_t minHeight) override {
     const RsvgLibrary& rsvg = *Rsvg();
-    const DrawnSize size = DrawnSizeFor(natural_, minWidth, minHeight);
+    const DrawnSize size = DrawnSizeFor(natural_, minWidth, minHeight, info_);
     const std::uint64_t rowBytes = std::uint64_t{size.width} * 4;
     const std::uint32_t bandRows = static_cast<std::uint32_t>(
         std::clamp<std::uint64_t>(limits::kMaxSvgBandBytes / rowBytes, 1, size.height));

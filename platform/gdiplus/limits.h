@@ -107,6 +107,11 @@ inline constexpr std::uint64_t kMaxSvgBandBytes = 64ull << 20;
 // part of a tile costs more per row than its decode of a whole one, so bands are no smaller
 // than this needs: a 24 MP photo shrunk for an 800-pixel copy is one band.
 inline constexpr std::uint64_t kMaxJp2BandBytes = 64ull << 20;
+// OpenJPEG keeps parameters and an index per tile, and each band's decoders read every
+// tile-part header before theirs; the codestream allows 65535 tiles, of one pixel if it likes
+// (120 x 120 such tiles cost 15 s and 780 MB; 4096 cost 1.7 s and 300 MB). Writers tile at 256
+// to 1024 pixels: a 500 MP picture in 512-pixel tiles has about 1900.
+inline constexpr std::uint32_t kMaxJp2Tiles = 4096;
 // More components than this are no picture we draw (colour and alpha are four).
 inline constexpr std::uint32_t kMaxJp2Components = 16;
 

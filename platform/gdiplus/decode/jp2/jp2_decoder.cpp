@@ -28,10 +28,14 @@ constexpr std::uint32_t kSinkBandRows = 16;
 // Code-blocks (OpenJPEG's own pool) or a band's parts (the layer's shares) are decoded on
 // this many threads at most.
 constexpr unsigned kMaxThreads = threads::kMaxShares;
-// Each part's decoder holds its own tile data, buffers and threads' code-block buffers: at a
-// 24 MP photo's tiles, four parts take 0.6 of the time of one at 1.2 times its memory, eight
-// gain little more time for another 0.2.
+// Each part's decoder holds its own tile data and buffers: on a 24 MP photo in 1024-pixel
+// tiles, four parts take about 0.7 of one part's time for a quarter more memory; eight gain
+// little more time for as much memory again.
 constexpr unsigned kMaxParts = 4;
+// Each decoder keeps parameters and an index for every tile of the picture (1024 tiles of a
+// few pixels cost 130 MB in one): a picture of more tiles than this is decoded by one decoder
+// (a 24 MP photo in 256-pixel tiles has 390).
+constexpr std::uint64_t kMaxTilesForParts = 512;
 
 std::uint32_t CeilShift(std::uint32_t v, std::uint32_t shift) {
   return static_cast<std::uint32_t>((std::uint64_t{v} + (std::uint64_t{1} << shift) - 1) >> shift);
@@ -105,6 +109,9 @@ class Jp2Decoder : public Decoder {
     if (grid_.tileWidth == 0 || grid_.tileHeight == 0 || grid_.tilesAcross == 0 ||
         grid_.tilesDown == 0) {
       return UnknownImageFormat;
+    }
+    if (std::uint64_t{grid_.tilesAcross} * grid_.tilesDown > limits::kMaxJp2Tiles) {
+      return OutOfMemory;
     }
 
     components_ = image.numcomps;

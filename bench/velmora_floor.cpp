@@ -33,6 +33,12 @@ FloorResult DecodeFloor(const char* path) {
   if (starts("\xFF\x0A", 2) || starts("\0\0\0\x0CJXL \r\n\x87\n", 12)) {
     return floor_bench::JxlFloor(path);
   }
+  if (starts("\0\0\0\x0CjP  \r\n\x87\n", 12) || starts("\xFF\x4F\xFF\x51", 4)) {
+    return floor_bench::Jp2Floor(path);
+  }
+  if (starts("<", 1) || starts("\x1F\x8B", 2) || starts("<?xml", 5)) {
+    return floor_bench::SvgFloor(path);
+  }
   // ISO-BMFF: the major brand of the ftyp box.
   if (got >= 12 && std::memcmp(magic + 4, "ftypavi", 7) == 0) return floor_bench::AvifFloor(path);
   if (got >= 12 && std::memcmp(magic + 4, "ftyp", 4) == 0) return floor_bench::HeicFloor(path);

@@ -48,7 +48,8 @@ FloorResult Jp2Floor(const char* path) {
   unsigned char magic[2] = {};
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return {};
-  const bool container = !(std::fread(magic, 1, 2, file) == 2 && magic[0] == 0xFF && magic[1] == 0x4F);
+  const bool container =
+      !(std::fread(magic, 1, 2, file) == 2 && magic[0] == 0xFF && magic[1] == 0x4F);
   std::fclose(file);
 
   std::uint32_t reduce = 0;

@@ -30,8 +30,8 @@ FloorResult SvgFloor(const char* path) {
     width = hasViewBox ? viewBox.width : 300;
     height = hasViewBox ? viewBox.height : 150;
   }
-  const Size minimum = MinimumDecodeSize(
-      {static_cast<std::uint32_t>(std::ceil(width)), static_cast<std::uint32_t>(std::ceil(height))});
+  const Size minimum = MinimumDecodeSize({static_cast<std::uint32_t>(std::ceil(width)),
+                                          static_cast<std::uint32_t>(std::ceil(height))});
   const double scale = std::max(minimum.width / width, minimum.height / height);
   const int w = static_cast<int>(std::ceil(width * scale - 1e-6));
   const int h = static_cast<int>(std::ceil(height * scale - 1e-6));

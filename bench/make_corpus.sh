@@ -97,7 +97,7 @@ rm -f "$photo_png"
 # opj_compress writes it: lossy and untiled, lossless in 1024-pixel tiles.
 photos_ppm=$dir/.photos.ppm
 to_jp2() {
-  [ -f "$photos_ppm" ] || montage $(for name in Autumn BytheWater ColdRipple FallenLeaf Path \
+  [ -f "$photos_ppm" ] || montage $(for name in BytheWater ColdRipple FallenLeaf Path Kite \
     ColorfulCups; do echo "/usr/share/wallpapers/$name/contents/images/2560x1600.jpg"; done) \
     -tile 3x2 -geometry +0+0 -depth 8 "$photos_ppm"
   opj_compress -threads 8 -i "$photos_ppm" -o "$tmp" "$@" >/dev/null

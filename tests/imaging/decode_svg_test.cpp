@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/gdiplus/decode/decoder.h"
+#include "platform/gdiplus/decode/svg/svg_document.h"
 #include "platform/gdiplus/limits.h"
 #include "tests/imaging/decode_test_support.h"
 #include "tests/support/convert.h"
@@ -73,6 +74,22 @@ INSTANTIATE_TEST_SUITE_P(
                  R"(<svg:svg xmlns:svg="http://www.w3.org/2000/svg" width="5" height="6"/>)", 5,
                  6}),
     [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+// The document's root is judged in the bytes as they come: a root element cut anywhere is not
+// decided yet, a complete one is.
+TEST(SvgSniff, RootInAPrefix) {
+  const std::string doc = "<?xml version=\"1.0\"?><!-- x --><svg width=\"4\" height=\"4\"/>";
+  for (std::size_t cut = 0; cut <= doc.size(); ++cut) {
+    const gdiplus::SvgOutline outline =
+        gdiplus::ScanSvgOutline(reinterpret_cast<const std::uint8_t*>(doc.data()), cut);
+    EXPECT_FALSE(outline.rootSeen && !outline.svgRoot) << cut;
+  }
+  const std::string html = "<!DOCTYPE html><html><body/></html>";
+  const gdiplus::SvgOutline outline =
+      gdiplus::ScanSvgOutline(reinterpret_cast<const std::uint8_t*>(html.data()), html.size());
+  EXPECT_TRUE(outline.rootSeen);
+  EXPECT_FALSE(outline.svgRoot);
+}
 
 TEST(SvgSniff, OtherMarkupAndBrokenDocumentsAreNoPictures) {
   TempDir dir;

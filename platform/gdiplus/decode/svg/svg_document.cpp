@@ -56,7 +56,8 @@ class OutlineScan {
       } else {
         const std::size_t nameEnd = NameEnd(at + 1);
         if (!rootSeen) {
-          rootSeen = true;
+          if (nameEnd == size_) return outline;  // the bytes end inside its name
+          rootSeen = outline.rootSeen = true;
           outline.svgRoot = IsSvgName(at + 1, nameEnd);
           if (!outline.svgRoot) return outline;
         }
@@ -143,7 +144,8 @@ class OutlineScan {
   std::size_t size_;
 };
 
-// The gzip member inflated, at most kMaxSvgDocumentBytes of it.
+// The gzip member inflated, at most kMaxSvgDocumentBytes of it; UnknownImageFormat as soon as
+// what has come out has a root element other than `svg` (any gzip file is tried as SVGZ).
 Status Inflate(const std::vector<std::uint8_t>& packed, std::vector<std::uint8_t>& xml) {
   z_stream z{};
   if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return OutOfMemory;
@@ -151,6 +153,7 @@ Status Inflate(const std::vector<std::uint8_t>& packed, std::vector<std::uint8_t
   z.avail_in = static_cast<uInt>(packed.size());
   xml.clear();
   int code = Z_OK;
+  bool rootDecided = false;
   while (code == Z_OK) {
     if (xml.size() >= limits::kMaxSvgDocumentBytes) {
       inflateEnd(&z);
@@ -164,6 +167,14 @@ Status Inflate(const std::vector<std::uint8_t>& packed, std::vector<std::uint8_t
     z.avail_out = static_cast<uInt>(piece);
     code = inflate(&z, Z_NO_FLUSH);
     xml.resize(had + piece - z.avail_out);
+    if (!rootDecided) {
+      const SvgOutline outline = ScanSvgOutline(xml.data(), xml.size());
+      rootDecided = outline.rootSeen;
+      if (rootDecided && !outline.svgRoot) {
+        inflateEnd(&z);
+        return UnknownImageFormat;
+      }
+    }
     if (code == Z_BUF_ERROR && z.avail_out != 0) break;  // the input ended early
     if (code == Z_BUF_ERROR) code = Z_OK;
   }

@@ -16,7 +16,8 @@ namespace gdiplus {
 // its elements are. Comments, processing instructions, CDATA and a DOCTYPE (with its internal
 // subset) are passed over; entities are not expanded.
 struct SvgOutline {
-  bool svgRoot = false;      // the first element is `svg` (with or without a namespace prefix)
+  bool rootSeen = false;     // the bytes hold the first element's whole name
+  bool svgRoot = false;      // it is `svg` (with or without a namespace prefix)
   bool withinLimits = true;  // the scan stopped at kMaxSvgNesting or kMaxSvgElements
   std::uint32_t deepest = 0;
   std::uint32_t elements = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -149,6 +150,62 @@ TEST(Jp2Bands, LargeUntiledPictureInStrips) {
   gdiplus::RgbImage image;
   ASSERT_EQ(test_support::DecodeWhole(*decoder, image, 6000, 1800), Ok);
   EXPECT_TRUE(SameAsReference(dir, file, image, 0, 0));
+}
+
+// A JP2's colr box rewritten to carry an ICC profile (method 2) instead of an enumerated space:
+// the profile is handed on as it is, for the copy.
+TEST(Jp2Colour, TheColrProfileIsHandedOn) {
+  TempDir dir;
+  const std::string source = dir / "in.ppm";
+  const std::string plain = dir / "plain.jp2";
+  ASSERT_TRUE(Convert("-size 16x16 gradient:red-blue -depth 8", source));
+  ASSERT_TRUE(RunTool("opj_compress -i '" + source + "' -o '" + plain + "' -n 3"));
+  std::ifstream in(plain, std::ios::binary);
+  const Bytes jp2{std::istreambuf_iterator<char>(in), {}};
+  std::ifstream profileIn("/usr/share/color/icc/ghostscript/a98.icc", std::ios::binary);
+  const Bytes icc{std::istreambuf_iterator<char>(profileIn), {}};
+  ASSERT_GT(icc.size(), 128u) << "libgs-common's a98.icc";
+
+  auto u32 = [](const Bytes& b, std::size_t at) {
+    return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 |
+           std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+  };
+  auto put32 = [](Bytes& b, std::uint32_t v) {
+    Append(b, {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+               static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+  };
+  // The top-level boxes up to jp2h, then jp2h's own: ihdr, colr, anything after.
+  std::size_t at = 0;
+  while (at + 8 <= jp2.size() && std::memcmp(&jp2[at + 4], "jp2h", 4) != 0) at += u32(jp2, at);
+  ASSERT_LT(at + 8, jp2.size());
+  const std::size_t headerEnd = at + u32(jp2, at);
+  Bytes inside;
+  for (std::size_t box = at + 8; box < headerEnd; box += u32(jp2, box)) {
+    if (std::memcmp(&jp2[box + 4], "colr", 4) == 0) {
+      put32(inside, static_cast<std::uint32_t>(8 + 3 + icc.size()));
+      Append(inside, {'c', 'o', 'l', 'r', 2, 0, 0});
+      inside.insert(inside.end(), icc.begin(), icc.end());
+    } else {
+      inside.insert(inside.end(), jp2.begin() + static_cast<std::ptrdiff_t>(box),
+                    jp2.begin() + static_cast<std::ptrdiff_t>(box + u32(jp2, box)));
+    }
+  }
+  Bytes withProfile(jp2.begin(), jp2.begin() + static_cast<std::ptrdiff_t>(at));
+  put32(withProfile, static_cast<std::uint32_t>(8 + inside.size()));
+  Append(withProfile, {'j', 'p', '2', 'h'});
+  withProfile.insert(withProfile.end(), inside.begin(), inside.end());
+  withProfile.insert(withProfile.end(), jp2.begin() + static_cast<std::ptrdiff_t>(headerEnd),
+                     jp2.end());
+
+  const Loaded loaded = LoadBytes(dir, withProfile, "profile.jp2");
+  ASSERT_EQ(loaded.open, Ok);
+  EXPECT_EQ(loaded.decode, Ok);
+  EXPECT_EQ(loaded.info.profile.icc, icc);
+  EXPECT_FALSE(loaded.info.profile.greyPixels);
+  const Loaded without = Load(plain);
+  ASSERT_EQ(without.open, Ok);
+  EXPECT_TRUE(without.info.profile.icc.empty());
+  EXPECT_EQ(loaded.image.pixels, without.image.pixels);
 }
 
 const std::string kRgb8 = std::string(kPicture) + " -depth 8";

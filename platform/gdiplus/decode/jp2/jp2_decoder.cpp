@@ -17,6 +17,7 @@
 #include "platform/gdiplus/decode/decoders.h"
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/decode/jp2/jp2_codec.h"
+#include "platform/gdiplus/decode/jp2/jp2_colr.h"
 #include "platform/gdiplus/decode/jp2/jp2_pixels.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/threads/shares.h"
@@ -54,17 +55,14 @@ int Threads() {
   return static_cast<int>(std::min(cores, kMaxThreads));
 }
 
-// A profile we can hand on: its header's size within what OpenJPEG read, and its signature.
-std::vector<std::uint8_t> UsableProfile(const opj_image_t& image) {
-  std::vector<std::uint8_t> icc;
-  const std::uint32_t length = image.icc_profile_len;
-  if (image.icc_profile_buf == nullptr || length < 132 || length > limits::kMaxIccProfileBytes) {
-    return icc;
+// A profile we can hand on: its header's size within the box, and its signature.
+std::vector<std::uint8_t> UsableProfile(std::vector<std::uint8_t> icc) {
+  if (icc.size() < 132) return {};
+  const std::uint32_t stated = U32BigEndian(icc.data());
+  if (stated < 132 || stated > icc.size() || std::memcmp(icc.data() + 36, "acsp", 4) != 0) {
+    return {};
   }
-  const std::uint8_t* p = image.icc_profile_buf;
-  const std::uint32_t stated = U32BigEndian(p);
-  if (stated < 132 || stated > length || std::memcmp(p + 36, "acsp", 4) != 0) return icc;
-  icc.assign(p, p + stated);
+  icc.resize(stated);
   return icc;
 }
 
@@ -117,7 +115,7 @@ class Jp2Decoder : public Decoder {
     components_ = image.numcomps;
     info_.width = grid_.x1 - grid_.x0;
     info_.height = grid_.y1 - grid_.y0;
-    info_.profile.icc = UsableProfile(image);
+    if (kind_ == Jp2Kind::Container) info_.profile.icc = UsableProfile(ReadJp2Profile(file_));
     if (ProfileIsOf(info_.profile.icc, "CMYK")) info_.profile.icc.clear();
     // The colr box's enumerated space is applied only at decoding; a grey picture is what
     // has fewer than three components.

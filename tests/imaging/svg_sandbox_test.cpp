@@ -78,6 +78,7 @@ TEST(SvgSandbox, PreparedTextAndReferencesOpenNothing) {
       R"(<text x="2" y="30" font-family="sans-serif" font-size="30">Wg</text>)"
       R"(<text x="60" y="30" font-family="serif" font-weight="bold" font-size="30">Wg</text>)"
       R"(<text x="120" y="30" font-family="monospace" font-size="30">Wg</text>)"
+      R"(<text x="170" y="30" font-size="30" font-style="italic">W</text>)"
       R"(<image width="4" height="4" xlink:href="data:image/png;base64,)"
       R"(iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg=="/>)"
       R"(<image x="10" width="4" height="4" xlink:href="beside.png"/>)"

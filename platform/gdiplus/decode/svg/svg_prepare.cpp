@@ -9,8 +9,9 @@ namespace gdiplus {
 namespace {
 
 // cairo keeps up to ten font files open and reopens the others from their files when they are
-// used again, so the warm-up stays within ten faces: the generic families in the styles
-// documents use most (nine faces).
+// used again, so the warm-up stays within ten faces, those documents use most: sans-serif in
+// four styles, serif in two, monospace, and librsvg's own default family (Times New Roman, as
+// fontconfig resolves it) in three, for text that names no family.
 constexpr char kWarmUp[] =
     R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
     R"(width="64" height="64">)"
@@ -20,9 +21,10 @@ constexpr char kWarmUp[] =
     R"(<text x="0" y="30" font-family="sans-serif" font-weight="bold" font-style="italic">Ag</text>)"
     R"(<text x="0" y="40" font-family="serif">Ag</text>)"
     R"(<text x="0" y="40" font-family="serif" font-weight="bold">Ag</text>)"
-    R"(<text x="0" y="40" font-family="serif" font-style="italic">Ag</text>)"
     R"(<text x="0" y="50" font-family="monospace">Ag</text>)"
-    R"(<text x="0" y="50" font-family="monospace" font-weight="bold">Ag</text>)"
+    R"(<text x="0" y="60">Ag</text>)"
+    R"(<text x="0" y="60" font-weight="bold">Ag</text>)"
+    R"(<text x="0" y="60" font-style="italic">Ag</text>)"
     R"(<image width="1" height="1" xlink:href="data:image/png;base64,)"
     R"(iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg=="/>)"
     R"(<image width="1" height="1" xlink:href="data:image/jpeg;base64,)"

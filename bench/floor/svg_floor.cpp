@@ -15,13 +15,19 @@
 namespace floor_bench {
 namespace {
 
-#define SVG_FLOOR_CALLS(X)                                                              \
-  X(rsvg_handle_new_from_file)                                                          \
-  X(rsvg_handle_set_dpi)                                                                \
-  X(rsvg_handle_get_intrinsic_size_in_pixels) X(rsvg_handle_get_intrinsic_dimensions)   \
-      X(rsvg_handle_render_document) X(g_error_free) X(g_object_unref)                  \
-          X(cairo_image_surface_create) X(cairo_create) X(cairo_scale) X(cairo_destroy) \
-              X(cairo_surface_destroy)
+#define SVG_FLOOR_CALLS(X)                    \
+  X(rsvg_handle_new_from_file)                \
+  X(rsvg_handle_set_dpi)                      \
+  X(rsvg_handle_get_intrinsic_size_in_pixels) \
+  X(rsvg_handle_get_intrinsic_dimensions)     \
+  X(rsvg_handle_render_document)              \
+  X(g_error_free)                             \
+  X(g_object_unref)                           \
+  X(cairo_image_surface_create)               \
+  X(cairo_create)                             \
+  X(cairo_scale)                              \
+  X(cairo_destroy)                            \
+  X(cairo_surface_destroy)
 
 struct Rsvg {
 #define SVG_FLOOR_MEMBER(name) decltype(&::name) name = nullptr;

@@ -58,7 +58,9 @@ std::vector<Rgb> Pixels(const opj_image_t& image) {
   std::vector<std::uint8_t> rgb(std::size_t{rows.width()} * 3);
   rows.Row(0, rgb.data());
   std::vector<Rgb> pixels;
-  for (std::size_t i = 0; i < rgb.size(); i += 3) pixels.push_back({rgb[i], rgb[i + 1], rgb[i + 2]});
+  for (std::size_t i = 0; i < rgb.size(); i += 3) {
+    pixels.push_back({rgb[i], rgb[i + 1], rgb[i + 2]});
+  }
   return pixels;
 }
 
@@ -75,8 +77,8 @@ class Jp2Pixels : public testing::TestWithParam<PixelCase> {};
 
 TEST_P(Jp2Pixels, BecomeRgbOverWhite) {
   const PixelCase& c = GetParam();
-  const auto image = MakeImage(static_cast<std::uint32_t>(c.expected.size()), c.space,
-                               c.components);
+  const auto image =
+      MakeImage(static_cast<std::uint32_t>(c.expected.size()), c.space, c.components);
   const std::vector<Rgb> pixels = Pixels(*image);
   ASSERT_EQ(pixels.size(), c.expected.size());
   for (std::size_t x = 0; x < pixels.size(); ++x) {
@@ -87,38 +89,64 @@ TEST_P(Jp2Pixels, BecomeRgbOverWhite) {
 INSTANTIATE_TEST_SUITE_P(
     Components, Jp2Pixels,
     testing::Values(
-        PixelCase{"grey_16bit", OPJ_CLRSPC_GRAY, {{16, false, 1, {0, 32768, 65535}}},
-                  {kBlack, {128, 128, 128}, kWhite}, 0},
-        PixelCase{"signed_8bit", OPJ_CLRSPC_GRAY, {{8, true, 1, {-128, 0, 127}}},
-                  {kBlack, {128, 128, 128}, kWhite}, 0},
-        PixelCase{"rgb_12bit", OPJ_CLRSPC_SRGB,
+        PixelCase{"grey_16bit",
+                  OPJ_CLRSPC_GRAY,
+                  {{16, false, 1, {0, 32768, 65535}}},
+                  {kBlack, {128, 128, 128}, kWhite},
+                  0},
+        PixelCase{"signed_8bit",
+                  OPJ_CLRSPC_GRAY,
+                  {{8, true, 1, {-128, 0, 127}}},
+                  {kBlack, {128, 128, 128}, kWhite},
+                  0},
+        PixelCase{"rgb_12bit",
+                  OPJ_CLRSPC_SRGB,
                   {{12, false, 1, {4095, 0}}, {12, false, 1, {0, 2048}}, {12, false, 1, {0, 0}}},
-                  {kRed, {0, 128, 0}}, 0},
+                  {kRed, {0, 128, 0}},
+                  0},
         // Full-range BT.601: Y 76, Cb 85, Cr 255 is red; 128, 128, 128 grey.
-        PixelCase{"sycc", OPJ_CLRSPC_SYCC,
+        PixelCase{"sycc",
+                  OPJ_CLRSPC_SYCC,
                   {{8, false, 1, {76, 128}}, {8, false, 1, {85, 128}}, {8, false, 1, {255, 128}}},
-                  {kRed, {128, 128, 128}}, 2},
+                  {kRed, {128, 128, 128}},
+                  2},
         // A bare codestream's subsampled three components: sYCC, chroma at the nearest sample.
-        PixelCase{"subsampled_unspecified", OPJ_CLRSPC_UNSPECIFIED,
-                  {{8, false, 1, {76, 76, 29, 29}}, {8, false, 2, {85, 255}},
-                   {8, false, 2, {255, 107}}},
-                  {kRed, kRed, kBlue, kBlue}, 2},
-        PixelCase{"cmyk", OPJ_CLRSPC_CMYK,
-                  {{8, false, 1, {255, 0, 0}}, {8, false, 1, {0, 0, 0}},
-                   {8, false, 1, {0, 0, 255}}, {8, false, 1, {0, 255, 0}}},
-                  {{0, 255, 255}, kBlack, {255, 255, 0}}, 0},
-        PixelCase{"rgb_opacity", OPJ_CLRSPC_SRGB,
-                  {{8, false, 1, {255, 255, 0}}, {8, false, 1, {0, 0, 0}},
-                   {8, false, 1, {0, 0, 0}}, {8, false, 1, {255, 128, 0}, 1}},
-                  {kRed, {255, 127, 127}, kWhite}, 1},
-        PixelCase{"rgb_premultiplied", OPJ_CLRSPC_SRGB,
-                  {{8, false, 1, {255, 128}}, {8, false, 1, {0, 0}}, {8, false, 1, {0, 0}},
+        PixelCase{
+            "subsampled_unspecified",
+            OPJ_CLRSPC_UNSPECIFIED,
+            {{8, false, 1, {76, 76, 29, 29}}, {8, false, 2, {85, 255}}, {8, false, 2, {255, 107}}},
+            {kRed, kRed, kBlue, kBlue},
+            2},
+        PixelCase{"cmyk",
+                  OPJ_CLRSPC_CMYK,
+                  {{8, false, 1, {255, 0, 0}},
+                   {8, false, 1, {0, 0, 0}},
+                   {8, false, 1, {0, 0, 255}},
+                   {8, false, 1, {0, 255, 0}}},
+                  {{0, 255, 255}, kBlack, {255, 255, 0}},
+                  0},
+        PixelCase{"rgb_opacity",
+                  OPJ_CLRSPC_SRGB,
+                  {{8, false, 1, {255, 255, 0}},
+                   {8, false, 1, {0, 0, 0}},
+                   {8, false, 1, {0, 0, 0}},
+                   {8, false, 1, {255, 128, 0}, 1}},
+                  {kRed, {255, 127, 127}, kWhite},
+                  1},
+        PixelCase{"rgb_premultiplied",
+                  OPJ_CLRSPC_SRGB,
+                  {{8, false, 1, {255, 128}},
+                   {8, false, 1, {0, 0}},
+                   {8, false, 1, {0, 0}},
                    {8, false, 1, {255, 128}, 2}},
-                  {kRed, {255, 127, 127}}, 1},
+                  {kRed, {255, 127, 127}},
+                  1},
         // Without a cdef box the component after the colours is opacity.
-        PixelCase{"grey_and_a_second_component", OPJ_CLRSPC_UNSPECIFIED,
+        PixelCase{"grey_and_a_second_component",
+                  OPJ_CLRSPC_UNSPECIFIED,
                   {{8, false, 1, {0, 0}}, {8, false, 1, {255, 0}}},
-                  {kBlack, kWhite}, 0}),
+                  {kBlack, kWhite},
+                  0}),
     [](const testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -93,6 +93,22 @@ for ext in heic avif; do
   once "$dir/photo.$ext" to_heif "$photo_png"
 done
 rm -f "$photo_png"
+# JPEG 2000 from six of Plasma's photographs side by side (7680 x 3200, 24.6 MP), as
+# opj_compress writes it: lossy and untiled, lossless in 1024-pixel tiles.
+photos_ppm=$dir/.photos.ppm
+to_jp2() {
+  [ -f "$photos_ppm" ] || montage $(for name in BytheWater ColdRipple FallenLeaf Path Kite \
+    ColorfulCups; do echo "/usr/share/wallpapers/$name/contents/images/2560x1600.jpg"; done) \
+    -tile 3x2 -geometry +0+0 -depth 8 "$photos_ppm"
+  opj_compress -threads 8 -i "$photos_ppm" -o "$tmp" "$@" >/dev/null
+}
+once "$dir/photo-lossy.jp2" to_jp2 -r 20
+once "$dir/photo-lossless-tiled.j2k" to_jp2 -t 1024,1024
+rm -f "$photos_ppm"
+# GNOME's SVG wallpapers, drawn for the box as they are.
+mkdir -p "$dir/svg"
+for f in /usr/share/backgrounds/gnome/*.svg; do [ -f "$dir/svg/${f##*/}" ] || cp "$f" "$dir/svg/"; done
+
 # Plasma's photographs at 2560 x 1600 (Autumn, a painting, left out) and its 5120 x 2880 beach,
 # as ImageMagick writes GIFs of them: 256 colours, dithered. Noise-free pictures with smooth
 # skies, where a quantiser's shortcuts show.

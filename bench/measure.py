@@ -36,7 +36,8 @@ VIPS_OPTIONS = {"jpg": "[Q=90]", "tif": "[compression=lzw]"}
 MAGICK_OPTIONS = {"jpg": "-quality 90", "tif": "-compress LZW"}
 # Sources whose copy is of another format: ours is NAME_resized.EXT holding JPEG data (the
 # extension table decides), and the peers are told to write the same JPEG at q90.
-COPY_FORMAT = {"webp": "jpg", "jxl": "jpg", "heic": "jpg", "avif": "jpg"}
+COPY_FORMAT = {"webp": "jpg", "jxl": "jpg", "heic": "jpg", "avif": "jpg", "jp2": "jpg",
+               "j2k": "jpg", "svg": "jpg"}
 # Suffix of each tool's copy of NAME.EXT; the floor writes nothing.
 SUFFIXES = {"velmora": "_resized", "vipsthumbnail": "_vips", "imagemagick": "_im",
             "graphicsmagick": "_gm", "pillow": "_pil"}
@@ -67,6 +68,9 @@ def cases(corpus, quick):
         found.append((f"photo.{ext}", f"6000x4000 {kind} (photograph)",
                       [os.path.join(corpus, f"photo.{ext}")]))
     found.append(("wallpaper.gif", "5120x2880 GIF photo", [os.path.join(corpus, "wallpaper.gif")]))
+    for name, kind in (("photo-lossy.jp2", "lossy"), ("photo-lossless-tiled.j2k",
+                                                      "lossless, 1024 tiles")):
+        found.append((name, f"7680x3200 JPEG 2000 {kind} (photos)", [os.path.join(corpus, name)]))
     jpegs = [os.path.join(corpus, f) for f in photos + ["portrait.jpg"]]
     found.append(("batch.jpg", f"batch: {len(jpegs)} JPEG 4000x3000", jpegs))
     for ext, kind in single[1:4]:
@@ -75,6 +79,9 @@ def cases(corpus, quick):
     gifs = sorted(os.path.join(corpus, "gif", f) for f in os.listdir(os.path.join(corpus, "gif"))
                   if f.endswith(".gif"))
     found.append(("batch.gif", f"batch: {len(gifs)} GIF photos 2560x1600", gifs))
+    svgs = sorted(os.path.join(corpus, "svg", f) for f in os.listdir(os.path.join(corpus, "svg"))
+                  if f.endswith(".svg"))
+    found.append(("batch.svg", f"batch: {len(svgs)} SVG wallpapers (GNOME)", svgs))
     for name, label, sources in found:
         yield name, label, sources, 1 if quick else FEWER_ROUNDS.get(name, ROUNDS)
 
@@ -169,7 +176,7 @@ def measure_case(name, label, sources, rounds, tools, work):
 # Debian packages whose versions the table names: the peers and the floor's codecs.
 PACKAGES = ["libvips-tools", "imagemagick", "graphicsmagick", "python3-pil", "libjpeg62-turbo",
             "libspng0", "libtiff6", "libgif7", "libwebp7", "libjxl0.7",
-            "libheif1", "libavif15", "libdav1d6", "libde265-0"]
+            "libheif1", "libavif15", "libdav1d6", "libde265-0", "libopenjp2-7", "librsvg2-2"]
 
 
 def versions():

@@ -40,6 +40,11 @@ FloorResult DecodeFloor(const char* path) {
       return floor_bench::AvifFloor(path);
     case gdiplus::ImageFormat::Heic:
       return floor_bench::HeicFloor(path);
+    case gdiplus::ImageFormat::Jpeg2000:
+    case gdiplus::ImageFormat::Jpeg2000Codestream:
+      return floor_bench::Jp2Floor(path);
+    case gdiplus::ImageFormat::Svg:
+      return floor_bench::SvgFloor(path);
     case gdiplus::ImageFormat::Ico:
     case gdiplus::ImageFormat::Unknown:
       break;

@@ -10,6 +10,7 @@ control bytes the target reads first (fuzz_input.h, fuzz_pipeline.cpp, fuzz_draw
 scripts/fuzz.sh --seed merges them into fuzz/corpus/ with libFuzzer's -merge=1, which keeps
 only inputs that add coverage.
 """
+import gzip
 import os
 import struct
 import subprocess
@@ -496,6 +497,96 @@ def jxl_files(found, work):
     return made
 
 
+# SVG documents written out: shapes, paths, gradients, patterns, masks, clips, filters, text,
+# reuse, a picture as a data: URL, sizes stated every way, a prolog, and the same gzipped.
+SVG_HEAD = '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" '
+SVG = {
+    "shapes.svg": 'width="40" height="30"><rect width="20" height="10" fill="red"/>'
+                  '<circle cx="30" cy="20" r="8" fill="blue" opacity="0.5"/>'
+                  '<ellipse cx="10" cy="25" rx="6" ry="3" stroke="green" fill="none"/>'
+                  '<polygon points="0,0 5,9 9,2"/><line x1="0" y1="30" x2="40" y2="0" stroke="black"/>'
+                  '</svg>',
+    "paths.svg": 'viewBox="0 0 100 50"><path d="M10 10 C 20 40, 40 40, 50 10 S 80 -10, 90 30 '
+                 'Q 60 45 30 48 A 10 20 30 1 0 5 30 Z" fill="orange" stroke="#345" '
+                 'stroke-width="2" stroke-dasharray="3 1" fill-rule="evenodd"/></svg>',
+    "gradients.svg": 'width="30mm" height="2cm"><defs><linearGradient id="l" x2="1" y2="1">'
+                     '<stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue" '
+                     'stop-opacity="0.2"/></linearGradient><radialGradient id="r" fx="0.3">'
+                     '<stop offset="0" stop-color="yellow"/><stop offset="1"/></radialGradient>'
+                     '</defs><rect width="50%" height="100%" fill="url(#l)"/>'
+                     '<rect x="50%" width="50%" height="100%" fill="url(#r)"/></svg>',
+    "pattern_mask_clip.svg": 'width="32" height="32"><defs><pattern id="p" width="4" height="4" '
+                             'patternUnits="userSpaceOnUse"><rect width="2" height="2"/></pattern>'
+                             '<mask id="m"><circle cx="16" cy="16" r="12" fill="white"/></mask>'
+                             '<clipPath id="c"><rect x="4" y="4" width="20" height="20"/></clipPath>'
+                             '</defs><rect width="32" height="32" fill="url(#p)" mask="url(#m)" '
+                             'clip-path="url(#c)"/></svg>',
+    "filters.svg": 'width="40" height="40"><defs><filter id="f"><feGaussianBlur stdDeviation="2"/>'
+                   '<feOffset dx="2" dy="2"/><feColorMatrix type="saturate" values="0.3"/>'
+                   '</filter><filter id="t"><feTurbulence baseFrequency="0.1" numOctaves="2"/>'
+                   '<feComposite in2="SourceGraphic" operator="in"/></filter></defs>'
+                   '<rect x="5" y="5" width="20" height="20" fill="red" filter="url(#f)"/>'
+                   '<circle cx="28" cy="28" r="10" filter="url(#t)"/></svg>',
+    "text.svg": 'width="80" height="30"><text x="2" y="20" font-family="sans-serif" '
+                'font-size="14" font-weight="bold">Hi <tspan fill="red" dy="-3">there'
+                '</tspan></text></svg>',
+    "use_transform.svg": 'width="30" height="30"><defs><g id="g"><rect width="5" height="5"/>'
+                         '</g></defs><use xlink:href="#g" transform="translate(10 10) rotate(30)'
+                         ' scale(2)"/><use xlink:href="#g" x="20"/></svg>',
+    "data_image.svg": 'width="10" height="10"><image width="10" height="10" xlink:href="data:'
+                      'image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42'
+                      'mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg=="/></svg>',
+    "no_size.svg": '><rect width="400" height="100" fill="teal"/></svg>',
+    "style.svg": 'width="20" height="20"><style>rect { fill: purple } .a { opacity: .5 }</style>'
+                 '<rect class="a" width="20" height="20"/></svg>',
+}
+
+
+def svg_files():
+    made = []
+    for name, body in SVG.items():
+        made.append((name, (SVG_HEAD + body).encode()))
+    made.append(("prolog.svg", b'\xef\xbb\xbf<?xml version="1.0"?>\n<!-- c -->\n<!DOCTYPE svg '
+                 b'[ <!ENTITY e "8"> ]>\n' + (SVG_HEAD + 'width="&e;" height="4"/>').encode()))
+    made.append(("shapes.svgz", gzip.compress(made[0][1], mtime=0)))
+    return made
+
+
+# name: the source picture and opj_compress's options (libopenjp2-tools); the small pictures
+# have room for four resolutions (three halvings).
+JP2 = {
+    "lossless.jp2": ("rgb8.ppm", []),
+    "lossy.jp2": ("rgb8.ppm", ["-r", "20"]),
+    "tiled.jp2": ("rgb8.ppm", ["-t", "16,16", "-n", "3"]),
+    "codestream.j2k": ("rgb8.ppm", ["-r", "10", "-p", "RPCL", "-SOP", "-EPH"]),
+    "irreversible.j2k": ("rgb8.ppm", ["-I", "-M", "63", "-b", "16,16"]),
+    "rgb16.jp2": ("rgb16.ppm", ["-r", "5"]),
+    "grey.jp2": ("grey8.pgm", []),
+    "rgba.jp2": ("rgba8.png", []),
+    "subsampled.j2k": ("rgb8.ppm", ["-s", "2,2"]),
+    "big_tiled.jp2": ("big.ppm", ["-t", "256,256", "-r", "40"]),
+}
+
+
+def jp2_files(work):
+    sources = {"rgb8.ppm": ["-depth", "8"], "rgb16.ppm": ["-depth", "16"],
+               "grey8.pgm": ["-colorspace", "Gray", "-depth", "8"],
+               "rgba8.png": ["(", "+clone", "-alpha", "extract", "-negate", ")", "-alpha",
+                             "off", "-compose", "copy_opacity", "-composite"]}
+    for name, args in sources.items():
+        convert(SIZE, args + ["{}"], os.path.join(work, "jp2-" + name))
+    convert(BIG, ["{}"], os.path.join(work, "jp2-big.ppm"))
+    made = []
+    for name, (source, options) in JP2.items():
+        out = os.path.join(work, name)
+        levels = [] if source == "big.ppm" or "-n" in options else ["-n", "4"]
+        subprocess.run(["opj_compress", "-i", os.path.join(work, "jp2-" + source), "-o", out]
+                       + levels + options, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        made.append((name, open(out, "rb").read()))
+    return made
+
+
 def files_by_format(work):
     found = {}
     for fmt, variants in IMAGES.items():
@@ -562,6 +653,8 @@ def files_by_format(work):
         found["exif"].append((f"ifd_loop_{order.decode()}", camera_colour_block(order, loop=True)))
     found["jpeg"].append(("adobe_convention.jpg", with_jpeg_exif(jpeg, camera_colour_block(b"MM"))))
     found["jxl"] = jxl_files(found, work)
+    found["svg"] = svg_files()
+    found["jp2"] = jp2_files(work)
     found["record"] = []
     records(found, work)
     return found

@@ -33,5 +33,7 @@ FloorResult FileReadFloor(const char* path);
 FloorResult JxlFloor(const char* path);
 FloorResult HeicFloor(const char* path);
 FloorResult AvifFloor(const char* path);
+FloorResult Jp2Floor(const char* path);
+FloorResult SvgFloor(const char* path);
 
 }  // namespace floor_bench

@@ -112,4 +112,37 @@ inline constexpr std::uint32_t kMaxAvifSequenceFrames = 1u << 16;
 // looked at.
 inline constexpr int kMaxHeifMetadataBlocks = 16;
 
+// An SVG document is read whole (a gzip-compressed one is inflated first, to at most this) and
+// parsed into librsvg's tree. Drawings exported by editors and the desktop's wallpapers are a
+// few megabytes; a larger document, or a few kilobytes of gzip that inflate beyond it, is
+// refused.
+inline constexpr std::uint64_t kMaxSvgDocumentBytes = 64ull << 20;
+// Elements nested deeper than this, or more elements than this in all, are refused before
+// librsvg parses them: editors nest groups a few dozen deep, and the deepest real documents
+// (maps, exported diagrams) stay far below; libxml2 stops at 256 itself and librsvg at a
+// million elements, so ours are the ones a hostile document meets first, with a defined
+// outcome.
+inline constexpr std::uint32_t kMaxSvgNesting = 200;
+inline constexpr std::uint32_t kMaxSvgElements = 500'000;
+// A drawing is drawn at the size the copy needs, not its own: cairo's surfaces stop at 32767 on
+// a side, and the drawing is rendered in bands of at most this many bytes (4 a pixel), each
+// band a pass over the whole document, so that a large copy does not hold its source whole.
+inline constexpr std::uint32_t kMaxSvgDrawnSide = 32'767;
+inline constexpr std::uint64_t kMaxSvgBandBytes = 64ull << 20;
+
+// OpenJPEG holds a tile's compressed data whole and its decoded samples as 32-bit integers per
+// component (12 bytes an RGB pixel). A picture is decoded a band at a time: a row of tiles, and
+// where a band's samples would pass this (an untiled picture drawn large), a strip of rows
+// that stays within it, so that memory follows the band, not the picture. OpenJPEG's decode of
+// part of a tile costs more per row than its decode of a whole one, so bands are no smaller
+// than this needs: a 24 MP photo shrunk for an 800-pixel copy is one band.
+inline constexpr std::uint64_t kMaxJp2BandBytes = 64ull << 20;
+// OpenJPEG keeps parameters and an index per tile, and each band's decoders read every
+// tile-part header before theirs; the codestream allows 65535 tiles, of one pixel if it likes
+// (120 x 120 such tiles cost 15 s and 780 MB; 4096 cost 1.7 s and 300 MB). Writers tile at 256
+// to 1024 pixels: a 500 MP picture in 512-pixel tiles has about 1900.
+inline constexpr std::uint32_t kMaxJp2Tiles = 4096;
+// More components than this are no picture we draw (colour and alpha are four).
+inline constexpr std::uint32_t kMaxJp2Components = 16;
+
 }  // namespace gdiplus::limits

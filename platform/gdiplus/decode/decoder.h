@@ -58,7 +58,8 @@ class Decoder {
   // Decodes the default frame or page as stored (not yet turned upright), transparency
   // composed over white, and hands its rows to `sink` in order. A codec that can shrink while
   // decoding (JPEG's DCT scaling) may deliver a smaller image, but never smaller than
-  // minWidth x minHeight unless the stored image itself is. A truncated file yields what the
+  // minWidth x minHeight unless the stored image itself is; a drawing (SVG) is drawn at the
+  // size asked for, beyond its stated size too. A truncated file yields what the
   // codec recovers and white below it (every row is delivered on Ok); a file of which not one
   // row could be decoded fails. May be called again.
   Status Decode(RowSink& sink, std::uint32_t minWidth, std::uint32_t minHeight);

@@ -2,6 +2,7 @@
 // checks the header and, on Ok, hands back a decoder that owns the file.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/gdiplus/decode/decoder.h"
@@ -18,6 +19,9 @@ Status OpenTiffDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);
 Status OpenWebpDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);
 Status OpenHeifDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);  // HEIC and AVIF
 Status OpenJxlDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);
+Status OpenSvgDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);  // SVG and SVGZ
+Status OpenJp2Decoder(SourceFile file, std::unique_ptr<Decoder>& decoder);  // JP2 and JPX boxes
+Status OpenJ2kDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder);  // a bare codestream
 
 // The common shape of the openers: a decoder of type D over the file, kept only when its
 // ReadHeader() accepts the header. A format read in order is read ahead from here on, so

@@ -25,9 +25,11 @@ const Signature kSignatures[] = {
     {"II+\0", 4, ImageFormat::Tiff},  // BigTIFF
     {"MM\0+", 4, ImageFormat::Tiff},
     {"BM", 2, ImageFormat::Bmp},
-    {"\0\0\1\0", 4, ImageFormat::Ico},                      // reserved 0, type 1 (icon)
-    {"\xFF\x0A", 2, ImageFormat::JpegXl},                   // a bare JPEG XL codestream
-    {"\0\0\0\x0CJXL \r\n\x87\n", 12, ImageFormat::JpegXl},  // the JPEG XL container
+    {"\0\0\1\0", 4, ImageFormat::Ico},                         // reserved 0, type 1 (icon)
+    {"\xFF\x0A", 2, ImageFormat::JpegXl},                      // a bare JPEG XL codestream
+    {"\0\0\0\x0CJXL \r\n\x87\n", 12, ImageFormat::JpegXl},     // the JPEG XL container
+    {"\0\0\0\x0CjP  \r\n\x87\n", 12, ImageFormat::Jpeg2000},   // JPEG 2000's signature box
+    {"\xFF\x4F\xFF\x51", 4, ImageFormat::Jpeg2000Codestream},  // SOC, SIZ
 };
 
 // The brands of a HEIF still image or sequence: HEVC ones, AVIF ones, and the codec-neutral
@@ -76,6 +78,18 @@ ImageFormat HeifFormat(const unsigned char* head, std::size_t got) {
   return avif ? ImageFormat::Avif : ImageFormat::Heic;
 }
 
+// Gzip (an SVGZ's), or text whose first character after a UTF-8 byte-order mark and spaces is
+// `<`: an XML document, which may be SVG.
+bool MayBeSvg(const unsigned char* head, std::size_t got) {
+  if (StartsWith(head, got, 0, "\x1F\x8B", 2)) return true;
+  std::size_t at = StartsWith(head, got, 0, "\xEF\xBB\xBF", 3) ? 3 : 0;
+  for (; at < got; ++at) {
+    const unsigned char c = head[at];
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return c == '<';
+  }
+  return false;
+}
+
 }  // namespace
 
 ImageFormat SniffFormat(const unsigned char* head, std::size_t got) {
@@ -83,7 +97,8 @@ ImageFormat SniffFormat(const unsigned char* head, std::size_t got) {
     if (StartsWith(head, got, 0, signature.bytes, signature.length)) return signature.format;
   }
   if (IsWebp(head, got)) return ImageFormat::Webp;
-  return HeifFormat(head, got);
+  if (const ImageFormat heif = HeifFormat(head, got); heif != ImageFormat::Unknown) return heif;
+  return MayBeSvg(head, got) ? ImageFormat::Svg : ImageFormat::Unknown;
 }
 
 }  // namespace gdiplus

@@ -8,7 +8,22 @@
 
 namespace gdiplus {
 
-enum class ImageFormat { Unknown, Png, Jpeg, Gif, Tiff, Bmp, Ico, JpegXl, Webp, Heic, Avif };
+enum class ImageFormat {
+  Unknown,
+  Png,
+  Jpeg,
+  Gif,
+  Tiff,
+  Bmp,
+  Ico,
+  JpegXl,
+  Webp,
+  Heic,
+  Avif,
+  Jpeg2000,            // the JP2 (or JPX) container
+  Jpeg2000Codestream,  // a bare J2K/J2C codestream
+  Svg,  // what may be SVG or SVGZ: XML or gzip, whose root element its decoder checks
+};
 
 // Enough for every signature and for an ISO-BMFF `ftyp` box's first compatible brands.
 inline constexpr std::size_t kSniffBytes = 64;

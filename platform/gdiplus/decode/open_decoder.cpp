@@ -29,6 +29,12 @@ Opener OpenerFor(ImageFormat format) {
     case ImageFormat::Heic:
     case ImageFormat::Avif:  // OpenHeifDecoder hands AVIF to libavif itself
       return OpenHeifDecoder;
+    case ImageFormat::Jpeg2000:
+      return OpenJp2Decoder;
+    case ImageFormat::Jpeg2000Codestream:
+      return OpenJ2kDecoder;
+    case ImageFormat::Svg:
+      return OpenSvgDecoder;
     case ImageFormat::Unknown:
       break;
   }

@@ -1,11 +1,12 @@
 #include "platform/gdiplus/decode/prepare_decoders.h"
 
+#include "platform/gdiplus/decode/svg/svg_prepare.h"
+
 namespace gdiplus {
 
-// Every library the decoders use today reads nothing of its own from files: libjpeg-turbo,
-// libspng, giflib, libtiff, libwebp, libheif (built without plugins), libavif with dav1d,
-// libjxl and Little CMS keep their tables in code. A library that does gets its
-// initialisation here.
-void PrepareDecoders() {}
+// libjpeg-turbo, libspng, giflib, libtiff, libwebp, libheif (built without plugins), libavif
+// with dav1d, libjxl, OpenJPEG and Little CMS keep their tables in code; librsvg loads GLib's
+// types, gdk-pixbuf's loaders and the fonts it draws text with.
+void PrepareDecoders() { PrepareSvg(); }
 
 }  // namespace gdiplus

@@ -177,6 +177,86 @@ FILES = {
     "ico_png_4096_listed_as_256.ico": ico([(0, 0, png(4096, 4096, 1, 0, zero_rows(512, 4096)),
                                             None)]),
 }
+SVG_OPEN = b'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" '
+
+
+def svg_use_bomb(levels=10, fanout=10):
+    """Each group draws the one before it ten times: 10^10 rectangles from a kilobyte."""
+    body = b'<g id="g0"><rect width="1" height="1"/></g>'
+    for i in range(1, levels + 1):
+        body += (f'<g id="g{i}">'.encode() +
+                 b"".join(f'<use xlink:href="#g{i - 1}"/>'.encode() for _ in range(fanout)) +
+                 b"</g>")
+    return SVG_OPEN + b'width="64" height="64"><defs>' + body + b'</defs><use xlink:href="#g' + \
+        str(levels).encode() + b'"/></svg>'
+
+
+def svg_laughs(levels=10):
+    """The billion laughs: entities of ten entities each, 10^10 characters when expanded."""
+    entities = b'<!ENTITY l0 "lol">'
+    for i in range(1, levels):
+        entities += f'<!ENTITY l{i} "'.encode() + f"&l{i - 1};".encode() * 10 + b'">'
+    return (b'<?xml version="1.0"?><!DOCTYPE svg [' + entities + b"]>" + SVG_OPEN +
+            b'width="64" height="64"><text>&l' + str(levels - 1).encode() + b";</text></svg>")
+
+
+def svg_gzip_bomb(inflated=80 << 20):
+    z = zlib.compressobj(9, zlib.DEFLATED, 31)
+    out = z.compress(SVG_OPEN + b'width="64" height="64">')
+    chunk = b" " * (1 << 20)
+    for _ in range(inflated >> 20):
+        out += z.compress(chunk)
+    return out + z.compress(b"</svg>") + z.flush()
+
+
+def opj(args, size="64x64", source="ppm"):
+    """opj_compress (libopenjp2-tools) over an ImageMagick plasma."""
+    with tempfile.TemporaryDirectory() as work:
+        src, out = os.path.join(work, "in." + source), os.path.join(work, "out" + args[0])
+        subprocess.run(["convert", "-size", size, "-seed", "3", "plasma:", src], check=True)
+        subprocess.run(["opj_compress", "-i", src, "-o", out] + args[1:], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return bytearray(open(out, "rb").read())
+
+
+def j2k_claiming(width, height):
+    """A 64 x 64 codestream whose SIZ marker claims another size (Xsiz, Ysiz after Lsiz, Rsiz)."""
+    data = opj([".j2k", "-r", "20"])
+    assert data[2:4] == b"\xff\x51"
+    data[8:16] = struct.pack(">II", width, height)
+    return bytes(data)
+
+
+def j2k_components(count):
+    """A grey codestream whose SIZ lists `count` components, all like its one."""
+    data = opj([".j2k"], source="pgm")
+    lsiz = struct.unpack(">H", data[4:6])[0]
+    siz = data[4:4 + lsiz]
+    component = siz[-3:]
+    new = siz[2:36] + struct.pack(">H", count) + component * count
+    return bytes(data[:4] + struct.pack(">H", len(new) + 2) + new + data[4 + lsiz:])
+
+
+JP2_PHOTO = opj([".jp2", "-r", "10"], size="512x512")
+FILES.update({
+    "svg_use_bomb.svg": svg_use_bomb(),
+    "svg_billion_laughs.svg": svg_laughs(),
+    "svg_nested_1000_deep.svg": SVG_OPEN + b'width="8" height="8">' + b"<g>" * 1000 +
+                                  b"</g>" * 1000 + b"</svg>",
+    "svg_gzip_inflating_to_80m.svgz": svg_gzip_bomb(),
+    "svg_1e9_square.svg": SVG_OPEN + b'width="1e9" height="1e9"/>',
+    "svg_references_file_and_url.svg": SVG_OPEN + b'width="64" height="64">'
+        b'<image width="64" height="64" xlink:href="file:///etc/passwd"/>'
+        b'<image width="64" height="64" xlink:href="http://127.0.0.1:9/x.png"/>'
+        b'<rect width="32" height="32" fill="red"/></svg>',
+    "svg_cut_in_a_tag.svg": SVG_OPEN + b'width="64" height="64"><rect width="3',
+    "j2k_65535x65535_header.j2k": j2k_claiming(65535, 65535),
+    "j2k_20000x20000_on_64x64_data.j2k": j2k_claiming(20000, 20000),
+    "j2k_17_components.j2k": j2k_components(17),
+    "j2k_14400_one_pixel_tiles.j2k": bytes(opj([".j2k", "-t", "1,1", "-n", "1"], size="120x120")),
+    "jp2_cut_at_half.jp2": bytes(JP2_PHOTO[:len(JP2_PHOTO) // 2]),
+    "jp2_last_bytes_missing.jp2": bytes(JP2_PHOTO[:-16]),
+})
 JXL_PHOTO = jxl_photo()
 FILES.update({
     "jxl_16383x16383_header.jxl": jxl_header(16383, 16383),

@@ -141,6 +141,12 @@ TEST(OpenDecoder, FilesThatAreNoImageFail) {
       {"gif.gif", "GIF87"},
       {"png.png", "\x89PNG\r\n\x1a"},  // one byte short of the signature
       {"zip.jpg", "PK\x03\x04"},
+      {"page.svg", "<!DOCTYPE html>\n<html><body><svg/></body></html>\n"},
+      {"gzip.svgz", std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03\xcb\x48\xcd\xc9\xc9\x07\0"
+                                "\x86\xa6\x10\x36\x05\0\0\0",
+                                25)},  // "hello", gzipped
+      {"signature.jp2", std::string("\0\0\0\x0CjP  \r\n\x87\n", 12)},
+      {"soc_siz.j2k", "\xFF\x4F\xFF\x51"},
   };
   for (const auto& [name, text] : files) {
     std::unique_ptr<gdiplus::Decoder> decoder;

@@ -75,6 +75,17 @@ const std::map<std::string, Expectation> kExpected = {
     {"jxl_16383x16383_header.jxl", {Expect::NoOutput}},
     {"jxl_cut_at_half.jxl", {Expect::Output}},
     {"jxl_last_bytes_missing.jxl", {Expect::Output}},
+    {"svg_billion_laughs.svg", {Expect::NoOutput}},
+    {"svg_nested_1000_deep.svg", {Expect::NoOutput}},
+    {"svg_gzip_inflating_to_80m.svgz", {Expect::NoOutput}},
+    {"svg_1e9_square.svg", {Expect::NoOutput}},
+    {"svg_references_file_and_url.svg", {Expect::Output}},
+    {"svg_cut_in_a_tag.svg", {Expect::NoOutput}},
+    {"j2k_65535x65535_header.j2k", {Expect::NoOutput}},
+    {"j2k_17_components.j2k", {Expect::NoOutput}},
+    {"j2k_14400_one_pixel_tiles.j2k", {Expect::NoOutput}},
+    {"jp2_cut_at_half.jp2", {Expect::NoOutput}},
+    {"jp2_last_bytes_missing.jp2", {Expect::NoOutput}},
 };
 
 // What fuzz/targets.txt says of a target: the control bytes its inputs start with, and what

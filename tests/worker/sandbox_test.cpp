@@ -150,6 +150,18 @@ TEST_F(WorkerTest, EveryWayOutOfTheSandboxIsRefused) {
                                                "next_resized.png"}));
 }
 
+// What librsvg needs at its first drawing (GLib's types, fonts for text) was loaded before the
+// sandbox closed: a drawing with text is drawn inside it like any other.
+TEST_F(WorkerTest, AnSvgWithTextIsDrawnInsideTheSandbox) {
+  const std::string path = folder / "label.svg";
+  std::ofstream(path) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="60">)"
+                      << R"(<rect width="120" height="60" fill="#2060c0"/>)"
+                      << R"(<text x="10" y="40" font-family="sans-serif" font-size="24">Vel</text>)"
+                      << "</svg>";
+  Drop({path});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"label.svg", "label_resized.svg"}));
+}
+
 // A worker that makes a call the sandbox does not know of, crashes, or wants more memory than
 // it may have: its file gets no copy, the files after it do.
 TEST_F(WorkerTest, AWorkerThatFailsCostsOnlyItsFile) {

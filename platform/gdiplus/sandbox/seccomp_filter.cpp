@@ -27,6 +27,8 @@ constexpr int kAllowed[] = {
     SCMP_SYS(recvfrom),
     SCMP_SYS(sendmsg),
     SCMP_SYS(recvmsg),
+    SCMP_SYS(getpeername),  // of what it holds: GLib asks whether standard error is the journal
+    SCMP_SYS(getsockname),
     SCMP_SYS(lseek),
     SCMP_SYS(fstat),
     SCMP_SYS(fadvise64),

@@ -20,6 +20,11 @@ const RsvgLibrary* Load() {
   complete = complete && library.name != nullptr;
   VELMORA_RSVG_CALLS(VELMORA_RSVG_RESOLVE)
 #undef VELMORA_RSVG_RESOLVE
+  // Optional: without them each thread loads its own fonts.
+  library.pango_cairo_font_map_get_default =
+      reinterpret_cast<void* (*)()>(::dlsym(handle, "pango_cairo_font_map_get_default"));
+  library.pango_cairo_font_map_set_default =
+      reinterpret_cast<void (*)(void*)>(::dlsym(handle, "pango_cairo_font_map_set_default"));
   // The library stays loaded for the process: its types and caches live as long.
   return complete ? &library : nullptr;
 }

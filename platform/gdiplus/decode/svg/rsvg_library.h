@@ -36,6 +36,10 @@ struct RsvgLibrary {
 #define VELMORA_RSVG_MEMBER(name) decltype(&::name) name = nullptr;
   VELMORA_RSVG_CALLS(VELMORA_RSVG_MEMBER)
 #undef VELMORA_RSVG_MEMBER
+  // Pango's, through librsvg (its headers are not needed for two calls): the font map a
+  // thread's text is drawn with, which Pango keeps per thread.
+  void* (*pango_cairo_font_map_get_default)() = nullptr;
+  void (*pango_cairo_font_map_set_default)(void* fontMap) = nullptr;
 };
 
 // The library, loaded once per process; null where it cannot be loaded (then no SVG is read).

@@ -15,6 +15,7 @@
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/decode/svg/rsvg_library.h"
 #include "platform/gdiplus/decode/svg/svg_document.h"
+#include "platform/gdiplus/decode/svg/svg_prepare.h"
 #include "platform/gdiplus/decode/svg/svg_size.h"
 #include "platform/gdiplus/limits.h"
 
@@ -145,6 +146,7 @@ class SvgDecoder final : public Decoder {
   bool DrawBand(cairo_surface_t* surface, const RsvgRectangle& viewport, const DrawnSize& size,
                 std::uint32_t top) {
     const RsvgLibrary& rsvg = *Rsvg();
+    UsePreparedFonts();
     std::unique_ptr<cairo_t, ContextDestroy> cr(rsvg.cairo_create(surface));
     rsvg.cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
     rsvg.cairo_paint(cr.get());

@@ -53,7 +53,19 @@ void DrawWarmUp(const RsvgLibrary& rsvg) {
   rsvg.g_object_unref(handle);
 }
 
+// The font map of the thread that warmed up, with the faces it loaded; never released.
+void* preparedFonts = nullptr;
+
 }  // namespace
+
+void UsePreparedFonts() {
+  const RsvgLibrary* library = Rsvg();
+  if (library == nullptr || preparedFonts == nullptr ||
+      library->pango_cairo_font_map_set_default == nullptr) {
+    return;
+  }
+  library->pango_cairo_font_map_set_default(preparedFonts);
+}
 
 void PrepareSvg() {
   static std::once_flag once;
@@ -67,6 +79,11 @@ void PrepareSvg() {
         "Pango", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING),
         [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     DrawWarmUp(rsvg);
+    if (rsvg.pango_cairo_font_map_get_default != nullptr) {
+      // Set as this thread's default it holds a reference for as long as the thread lives,
+      // which is the process's life: the spawner's, and every worker forked from it.
+      preparedFonts = rsvg.pango_cairo_font_map_get_default();
+    }
   });
 }
 

@@ -10,4 +10,8 @@ namespace gdiplus {
 // pictures, once per process; later calls do nothing.
 void PrepareSvg();
 
+// Pango keeps a font map per thread, and a new one opens its font files anew, which a
+// sandboxed worker cannot: a drawing on any thread uses the one PrepareSvg warmed up.
+void UsePreparedFonts();
+
 }  // namespace gdiplus

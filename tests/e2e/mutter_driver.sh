@@ -22,6 +22,8 @@ session_start() {
   export XDG_RUNTIME_DIR=$dir/runtime XDG_CONFIG_HOME=$dir/config XDG_STATE_HOME=$dir/state
   export GSETTINGS_BACKEND=memory XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland
   export E2E_WINDOW_SYSTEM=wayland XCURSOR_THEME=Adwaita
+  # What a GNOME session says it is: toolkits then take GNOME's settings (its interface font).
+  export XDG_CURRENT_DESKTOP=GNOME
   mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
   unset DISPLAY WAYLAND_DISPLAY
   export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus

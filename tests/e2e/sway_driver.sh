@@ -22,7 +22,7 @@ session_start() {
     as_sway=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
   fi
   export XDG_RUNTIME_DIR=$run XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland
-  export E2E_WINDOW_SYSTEM=wayland XCURSOR_THEME=Adwaita
+  export E2E_WINDOW_SYSTEM=wayland XCURSOR_THEME=Adwaita XDG_CURRENT_DESKTOP=sway
   unset DISPLAY SWAYSOCK WAYLAND_DISPLAY
   # No seat daemon, no input devices, no GPU: everything a headless machine lacks.
   "${as_sway[@]}" env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \

@@ -214,6 +214,29 @@ void NameBoxesByTheirLabels(const std::vector<BuiltControl>& controls) {
   }
 }
 
+// A static whose text is wider than its box in the dialog's font grows to the right, as far
+// as its text needs and the room beside it allows: up to the nearest control at its height to
+// its right, or the dialog's edge. The template was laid out for the platform's narrower
+// dialog font; its boxes leave such room beside their labels, and a label that is cut shows a
+// different word.
+void WidenCutStatics(const std::vector<BuiltControl>& controls, int clientRight) {
+  for (const BuiltControl& label : controls) {
+    if (label.classOrdinal != kStaticClass || label.widget->isHidden()) continue;
+    QRect box = label.widget->geometry();
+    const int needed = label.widget->sizeHint().width();
+    if (needed <= box.width()) continue;
+    int limit = clientRight;
+    for (const BuiltControl& other : controls) {
+      const QRect near = other.widget->geometry();
+      if (other.widget == label.widget || other.widget->isHidden()) continue;
+      if (near.bottom() < box.top() || near.top() > box.bottom()) continue;
+      if (near.left() > box.left()) limit = std::min(limit, near.left());
+    }
+    box.setWidth(std::max(box.width(), std::min(needed, limit - box.left())));
+    label.widget->setGeometry(box);
+  }
+}
+
 }  // namespace
 
 void DialogWidget::keyPressEvent(QKeyEvent* event) {
@@ -306,6 +329,7 @@ HWND BuildDialog(const DialogTemplate& dialog, DLGPROC proc, HWND* firstTabStop)
     built.push_back({classOrdinal, control, &item});
   }
   NameBoxesByTheirLabels(built);
+  WidenCutStatics(built, d->width());
   return hwnd;
 }
 

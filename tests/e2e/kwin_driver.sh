@@ -90,6 +90,7 @@ pointer_to() { helper_ask move "$1" "$2"; }
 button() { helper_ask "$1"; }
 key() { helper_ask key "$1"; }
 type_text() { helper_ask type "$1"; }
+type_held() { [ -z "$1" ] || type_text "$1"; }  # its keyboard stays attached
 
 # --- pictures -------------------------------------------------------------------------------
 

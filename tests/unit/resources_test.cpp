@@ -267,7 +267,7 @@ TEST_F(SkinBitmap, EachElementsInkStaysInItsBox) {
 TEST_F(SkinBitmap, TextIsGreyOnWhite) {
   ASSERT_TRUE(HasAllPixels());
   bool sawFullGrey = false;
-  for (int y : {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+  for (int y : {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,  23,  24,  25,
                 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 165, 170, 175, 180}) {
     for (int x = 0; x < 170; ++x) {
       Rgb c = Pixel(x, y);

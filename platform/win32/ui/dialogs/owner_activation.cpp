@@ -1,5 +1,6 @@
 #include "platform/win32/ui/dialogs/owner_activation.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
@@ -69,6 +70,8 @@ void OnGrantTimeOut() {
   HandOver& handOver = Current();
   // Declined (sway by default only marks the window urgent): a window shown anew is
   // activated and put on top.
+  // Only while the owner still has the focus: once another program's window is active, the
+  // dialog is not shown anew (a new window would take the focus from it).
   if (!handOver.shownAnew && handOver.dialog != nullptr && handOver.dialog->isVisible() &&
       OwnerStillFocused(handOver)) {
     handOver.shownAnew = true;
@@ -87,12 +90,22 @@ void PassActivation(QWindow* focused) {
     handOver.dialog = nullptr;
     return;
   }
+  // No window of ours has the focus: another program's is active, and the hand-over under
+  // way (if any) is dropped, so that nothing of ours takes the focus back from it.
+  if (focused == nullptr || TopLevelOf(focused) == nullptr) {
+    handOver.timer->stop();
+    handOver.dialog = nullptr;
+    return;
+  }
   if (handOver.timer->isActive()) return;
   const HWND owner = TopLevelOf(focused);
   const Window* window = Lookup(owner);
   if (window == nullptr || !IsDisabled(window)) return;
   const Window* popup = EnabledPopupOf(owner);
   if (popup == nullptr) return;
+  // Only in answer to the user's click on the owner: the pointer is on it. A focus the window
+  // system hands the owner by itself (a window of another program closing) is left alone.
+  if (!window->widget->frameGeometry().contains(QCursor::pos(window->widget->screen()))) return;
   handOver.dialog = popup->widget;
   handOver.owner = owner;
   handOver.shownAnew = false;

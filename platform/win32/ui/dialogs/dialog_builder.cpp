@@ -125,12 +125,28 @@ LRESULT DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+// Enter on a check box is the dialog's (its default push button), as on the platform; some
+// desktops' themes (GNOME's, through Qt's GTK theme) make it press the check box instead.
+class DialogCheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      event->ignore();
+      return;
+    }
+    QCheckBox::keyPressEvent(event);
+  }
+};
+
 QWidget* MakeControl(const DialogItemTemplate& item, WORD classOrdinal, QWidget* parent) {
   const QString text = ItemText(item.title);
   switch (classOrdinal) {
     case kButtonClass: {
       const DWORD type = item.style & kButtonTypeMask;
-      if (type == kBsCheckBox || type == BS_AUTOCHECKBOX) return new QCheckBox(text, parent);
+      if (type == kBsCheckBox || type == BS_AUTOCHECKBOX) return new DialogCheckBox(text, parent);
       auto* button = new QPushButton(text, parent);
       button->setAutoDefault(true);
       return button;

@@ -19,6 +19,7 @@
 #include "platform/win32/ui/dialogs/dialog_builder.h"
 #include "platform/win32/ui/dialogs/dialog_show.h"
 #include "platform/win32/ui/dialogs/owner_activation.h"
+#include "platform/win32/ui/dialogs/owner_clicks.h"
 #include "platform/win32/ui/message_queue.h"
 #include "platform/win32/ui/resources.h"
 #include "platform/win32/ui/window_state.h"
@@ -177,6 +178,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
   WatchOwnerActivation();
   if (Window* window = Lookup(hwnd); window != nullptr && !window->dialogEnded) {
     window->style |= WS_VISIBLE;
+    TakeClickOn(nullptr);  // a click on the owner from before its dialog is no answer to it
     ShowDialogWindow(window->widget);
     window->widget->activateWindow();
     WaitUntilActive(hwnd);

@@ -1,6 +1,5 @@
 #include "platform/win32/ui/dialogs/owner_activation.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
@@ -8,6 +7,7 @@
 #include <QWindow>
 
 #include "platform/win32/ui/dialogs/dialog_show.h"
+#include "platform/win32/ui/dialogs/owner_clicks.h"
 #include "platform/win32/ui/window_state.h"
 
 namespace win32::ui {
@@ -16,6 +16,9 @@ namespace {
 // How long the compositor is given to grant the dialog's activation before the dialog is
 // shown anew (which every compositor activates), and again for that to take effect.
 constexpr int kActivationGrantMs = 300;
+// How long after the owner took the focus the press that gave it may still be reported (sway
+// sends the focus first).
+constexpr int kClickReportMs = 200;
 
 // The hand-over under way: from the owner's activation until the dialog is active, or until
 // the time after the dialog was shown anew is up. One at a time.
@@ -24,6 +27,9 @@ struct HandOver {
   HWND owner = nullptr;
   bool shownAnew = false;
   QTimer* timer = nullptr;
+  // From the owner's focus until the click that gave it is heard of, or not.
+  QPointer<QWindow> awaitingClick;
+  QTimer* clickTimer = nullptr;
 };
 
 HandOver& Current() {
@@ -83,6 +89,16 @@ void OnGrantTimeOut() {
   handOver.dialog = nullptr;
 }
 
+void HandOverTo(HWND owner, const Window* popup) {
+  HandOver& handOver = Current();
+  handOver.dialog = popup->widget;
+  handOver.owner = owner;
+  handOver.shownAnew = false;
+  handOver.dialog->raise();
+  handOver.dialog->activateWindow();
+  handOver.timer->start(kActivationGrantMs);
+}
+
 void PassActivation(QWindow* focused) {
   HandOver& handOver = Current();
   if (handOver.dialog != nullptr && focused == handOver.dialog->windowHandle()) {
@@ -95,6 +111,8 @@ void PassActivation(QWindow* focused) {
   if (focused == nullptr || TopLevelOf(focused) == nullptr) {
     handOver.timer->stop();
     handOver.dialog = nullptr;
+    handOver.clickTimer->stop();
+    handOver.awaitingClick = nullptr;
     return;
   }
   if (handOver.timer->isActive()) return;
@@ -103,15 +121,27 @@ void PassActivation(QWindow* focused) {
   if (window == nullptr || !IsDisabled(window)) return;
   const Window* popup = EnabledPopupOf(owner);
   if (popup == nullptr) return;
-  // Only in answer to the user's click on the owner: the pointer is on it. A focus the window
-  // system hands the owner by itself (a window of another program closing) is left alone.
-  if (!window->widget->frameGeometry().contains(QCursor::pos(window->widget->screen()))) return;
-  handOver.dialog = popup->widget;
-  handOver.owner = owner;
-  handOver.shownAnew = false;
-  handOver.dialog->raise();
-  handOver.dialog->activateWindow();
-  handOver.timer->start(kActivationGrantMs);
+  // Only in answer to the user's own click on the owner: a focus the window system hands it by
+  // itself (another program's window closing, a keyboard coming) is left alone.
+  if (!TakeClickOn(focused)) {
+    handOver.awaitingClick = focused;
+    handOver.clickTimer->start(kClickReportMs);
+    return;
+  }
+  HandOverTo(owner, popup);
+}
+
+void OnClickTimeOut() {
+  HandOver& handOver = Current();
+  QWindow* focused = handOver.awaitingClick;
+  handOver.awaitingClick = nullptr;
+  if (focused == nullptr || QGuiApplication::focusWindow() != focused || !TakeClickOn(focused)) {
+    return;
+  }
+  const HWND owner = TopLevelOf(focused);
+  const Window* window = Lookup(owner);
+  if (window == nullptr || !IsDisabled(window)) return;
+  if (const Window* popup = EnabledPopupOf(owner)) HandOverTo(owner, popup);
 }
 
 }  // namespace
@@ -122,6 +152,10 @@ void WatchOwnerActivation() {
   handOver.timer = new QTimer(qGuiApp);
   handOver.timer->setSingleShot(true);
   QObject::connect(handOver.timer, &QTimer::timeout, qGuiApp, &OnGrantTimeOut);
+  handOver.clickTimer = new QTimer(qGuiApp);
+  handOver.clickTimer->setSingleShot(true);
+  QObject::connect(handOver.clickTimer, &QTimer::timeout, qGuiApp, &OnClickTimeOut);
+  WatchOwnerClicks();
   QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, &PassActivation);
 }
 

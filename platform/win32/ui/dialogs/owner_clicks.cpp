@@ -62,9 +62,10 @@ class XcbPresses : public QAbstractNativeEventFilter {
  public:
   XcbPresses() {
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    auto* connection = native != nullptr ? static_cast<xcb_connection_t*>(
-                                               native->nativeResourceForIntegration("connection"))
-                                         : nullptr;
+    auto* connection =
+        native != nullptr
+            ? static_cast<xcb_connection_t*>(native->nativeResourceForIntegration("connection"))
+            : nullptr;
     if (connection == nullptr) return;
     static constexpr char kName[] = "XInputExtension";
     xcb_query_extension_reply_t* reply = xcb_query_extension_reply(

@@ -62,8 +62,8 @@ void ReadHeader(const std::filesystem::path& file, int includeLine, Names& names
     ++number;
     std::string_view line = Trim(raw);
     const auto fault = [&](const std::string& what) {
-      throw RcError(includeLine, file.filename().string() + ":" + std::to_string(number) + ": " +
-                                     what);
+      throw RcError(includeLine,
+                    file.filename().string() + ":" + std::to_string(number) + ": " + what);
     };
     if (inComment) {
       if (line.find("*/") == std::string_view::npos) continue;

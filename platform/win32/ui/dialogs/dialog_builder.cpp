@@ -12,7 +12,7 @@
 #include "platform/win32/ui/dialogs/dialog_caption.h"
 #include "platform/win32/ui/dialogs/dialog_frame.h"
 #include "platform/win32/ui/dialogs/dialog_units.h"
-#include "platform/win32/ui/window_state.h"
+#include "platform/win32/ui/window/window_state.h"
 
 namespace win32::ui {
 namespace {

@@ -20,9 +20,9 @@
 #include "platform/win32/ui/dialogs/dialog_show.h"
 #include "platform/win32/ui/dialogs/owner_activation.h"
 #include "platform/win32/ui/dialogs/owner_clicks.h"
-#include "platform/win32/ui/message_queue.h"
-#include "platform/win32/ui/resources.h"
-#include "platform/win32/ui/window_state.h"
+#include "platform/win32/ui/queue/message_queue.h"
+#include "platform/win32/ui/resources/resources.h"
+#include "platform/win32/ui/window/window_state.h"
 #include "platform/win32/win32_testing.h"
 
 namespace win32::ui {

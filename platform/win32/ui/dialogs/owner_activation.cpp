@@ -8,7 +8,7 @@
 
 #include "platform/win32/ui/dialogs/dialog_show.h"
 #include "platform/win32/ui/dialogs/owner_clicks.h"
-#include "platform/win32/ui/window_state.h"
+#include "platform/win32/ui/window/window_state.h"
 
 namespace win32::ui {
 namespace {

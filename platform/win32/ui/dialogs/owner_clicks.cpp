@@ -96,6 +96,7 @@ class XcbPresses : public QAbstractNativeEventFilter {
 // Presses Qt does deliver: on a window no dialog blocks, and those a test sends to a widget.
 class QtPresses : public QObject {
  public:
+  using QObject::QObject;
   bool eventFilter(QObject* receiver, QEvent* event) override {
     if (event->type() != QEvent::MouseButtonPress) return false;
     if (auto* widget = qobject_cast<QWidget*>(receiver)) {
@@ -114,10 +115,11 @@ void WatchOwnerClicks() {
   if (watching || qGuiApp == nullptr) return;
   watching = true;
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-    qGuiApp->installNativeEventFilter(new XcbPresses);
+    static XcbPresses xcbPresses;
+    qGuiApp->installNativeEventFilter(&xcbPresses);
   }
   wayland::WatchPointerPresses();
-  qGuiApp->installEventFilter(new QtPresses);
+  qGuiApp->installEventFilter(new QtPresses(qGuiApp));
 }
 
 bool TakeClickOn(QWindow* window) {

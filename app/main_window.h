@@ -3,10 +3,11 @@
 
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win32/win32.h"
+#include "res/resource_ids.h"
 
 // Resources of the program's module.
-inline constexpr WORD kSkinBitmapId = 109;
-inline constexpr WORD kIconId = 113;
+inline constexpr WORD kSkinBitmapId = IDB_SKIN;
+inline constexpr WORD kIconId = IDI_PROGRAM;
 
 // Quit codes: the process exit code.
 inline constexpr int kQuitCloseBox = 1;

@@ -50,10 +50,10 @@ int main(int argc, char** argv) {
   auto report = [](const QImage& skin, qreal scale) {
     std::printf("skin at %gx\n", scale);
     auto box = [scale](const QRect& r) { return ScaledBox(r, scale); };
-    Report("to resize", InkBox(skin, box(QRect(0, 0, 170, 40))), box(kTopText));
+    Report("drag files here", InkBox(skin, box(QRect(0, 0, 177, 40))), box(kTopText));
     Report("bull's-eye", InkBox(skin, box(QRect(0, 40, 200, 120))), box(kBullseyeBox));
-    Report("drag files here", InkBox(skin, box(QRect(0, 160, 200, 40))), box(kBottomText));
-    Report("close glyph", InkBox(skin, box(QRect(170, 0, 30, 30))), box(kCloseGlyph));
+    Report("to resize", InkBox(skin, box(QRect(0, 160, 200, 40))), box(kBottomText));
+    Report("close glyph", InkBox(skin, box(QRect(176, 0, 24, 30))), box(kCloseGlyph));
   };
   const QImage skin = DrawSkin(family);
   report(skin, 1);

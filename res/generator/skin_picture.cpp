@@ -57,10 +57,10 @@ void DrawTextInto(QPainter& painter, const QString& fontFamily, const QString& t
 
 // Everything but the close glyph, in skin pixels whatever the painter's scale.
 void DrawOutlines(QPainter& painter, const QString& fontFamily) {
-  DrawTextInto(painter, fontFamily, QStringLiteral("to resize"), kTopText);
+  DrawTextInto(painter, fontFamily, QStringLiteral("drag files here"), kTopText);
   // Pixel centres sit at half coordinates: the centre of pixel (99, 99) is (99.5, 99.5).
   DrawBullseye(painter, QPointF(99.5, 99.5), kBullseyeBox.width() / 2.0);
-  DrawTextInto(painter, fontFamily, QStringLiteral("drag files here"), kBottomText);
+  DrawTextInto(painter, fontFamily, QStringLiteral("to resize"), kBottomText);
 }
 
 }  // namespace

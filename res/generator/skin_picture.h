@@ -9,9 +9,11 @@ inline constexpr int kSkinSide = 200;
 
 // Where each element's ink must lie, pixel rows and columns inclusive. The window's close hot
 // spot (x 176-194, y 6-19) is defined around kCloseGlyph.
-inline constexpr QRect kTopText{QPoint(49, 15), QPoint(154, 34)};  // "to resize"
+// The text reads "drag files here" above "to resize", both lines at one size; the top line stops
+// short of the close hot spot.
+inline constexpr QRect kTopText{QPoint(25, 12), QPoint(174, 35)};  // "drag files here"
 inline constexpr QRect kBullseyeBox{QPoint(44, 44), QPoint(154, 154)};
-inline constexpr QRect kBottomText{QPoint(18, 164), QPoint(183, 190)};  // "drag files here"
+inline constexpr QRect kBottomText{QPoint(53, 166), QPoint(146, 183)};  // "to resize"
 inline constexpr QRect kCloseGlyph{QPoint(178, 8), QPoint(188, 17)};
 
 // fontFamily: the typeface registered from its file, so the picture does not depend on the

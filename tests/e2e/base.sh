@@ -26,6 +26,8 @@
 #   key COMBO                  key names as xdotool's, joined by +: Return, Escape, Tab,
 #                              ctrl+a, alt+F4
 #   type_text TEXT             TEXT as typed on a US keyboard
+#   type_held TEXT             the same on a keyboard that is attached before the first key and
+#                              stays attached (where key and type_text make one for each call)
 #   shoot X Y W H FILE         that rectangle of the screen as shown, the pointer left out (PNG)
 #   cursor_shot X Y FILE       a record of the pointer's look with the pointer at X,Y; two are
 #                              `alike` when the same cursor shows
@@ -272,6 +274,47 @@ click_window() {
   button down
   sleep 0.05
   button up
+}
+
+# Points of the main window to click past the dialog, window coordinates: the first the dialog
+# leaves uncovered (a dialog centred over the main window leaves only strips at its top and
+# bottom, if any).
+OWNER_POINTS=("100 150" "30 180" "170 180" "100 100" "30 40" "100 195" "100 6")
+
+# uncovered_point G... F...: the first of OWNER_POINTS of the main window at G (x y w h) that
+# the dialog's frame F leaves uncovered; nothing if it covers them all.
+uncovered_point() {
+  local p px py
+  for p in "${OWNER_POINTS[@]}"; do
+    read -r px py <<<"$p"
+    (($1 + px >= $5 && $1 + px < $5 + $7 && $2 + py >= $6 && $2 + py < $6 + $8)) || {
+      echo "$p"
+      return
+    }
+  done
+}
+
+# click_beside_dialog WHAT: one click on the main window where the dialog (DLG_WIN) leaves it
+# uncovered, as a user clicks it; a dialog that covers it whole (one larger than the main
+# window, centred over it) is first dragged aside by its title bar. Sets CLICKED_AT, in window
+# coordinates.
+click_beside_dialog() {
+  local g f
+  read -r -a g <<<"$(geometry "$VM_WIN")"
+  read -r -a f <<<"$(frame "$DLG_WIN")"
+  ((${#g[@]} == 4 && ${#f[@]} == 4)) ||
+    die "$1: the main window ('${g[*]}') or the dialog ('${f[*]}') is not to be found"
+  CLICKED_AT=$(uncovered_point "${g[@]}" "${f[@]}")
+  if [ -z "$CLICKED_AT" ]; then
+    note "$1: the dialog (${f[*]}) covers the main window (${g[*]}); it is dragged aside first"
+    drag_from $((f[0] + f[2] / 2)) $((f[1] + 10)) $((g[0] + g[2] + 20 - f[0])) 0
+    sleep 0.5
+    read -r -a f <<<"$(frame "$DLG_WIN")"
+    CLICKED_AT=$(uncovered_point "${g[@]}" "${f[@]}")
+  fi
+  [ -n "$CLICKED_AT" ] || die "$1: the dialog (${f[*]}) covers every point of the main window to click"
+  # shellcheck disable=SC2086  # two numbers
+  click_window "$VM_WIN" $CLICKED_AT
 }
 
 # --- screenshots ------------------------------------------------------------------------------

@@ -10,13 +10,6 @@ dir=$E2E_TMP/click
 mkdir -p "$dir"
 convert -size 1024x768 gradient:navy-orange "$dir/photo.jpg" || die "could not make a picture"
 output=$dir/photo_resized.jpg
-# Points of the main window to click, window coordinates: the first the dialog leaves uncovered
-# (a dialog centred over the main window leaves only strips at its top and bottom).
-points=("100 150" "30 180" "170 180" "100 100" "30 40" "100 195" "100 6")
-
-# inside X Y BOX...: is screen point X,Y inside the rectangle "BX BY BW BH"?
-inside() { (($1 >= $3 && $1 < $3 + $5 && $2 >= $4 && $2 < $4 + $6)); }
-
 # expect_dialog_on_top WHAT: where the dialog's frame lies over the main window, the screen
 # shows the dialog, not the skin.
 expect_dialog_on_top() {
@@ -57,14 +50,8 @@ for c in "${cases[@]}"; do
   read -r -a f <<<"$(frame "$DLG_WIN")"
   note "$how: the dialog drawn at ${f[*]}, the main window at ${g[*]}"
   if [ "$how" != "no click" ]; then
-    at=""
-    for p in "${points[@]}"; do
-      read -r px py <<<"$p"
-      inside $((g[0] + px)) $((g[1] + py)) "${f[@]}" || { at="$px $py" && break; }
-    done
-    [ -n "$at" ] || die "$how: the dialog covers every point of the main window to click"
-    # shellcheck disable=SC2086  # two numbers
-    click_window "$VM_WIN" $at
+    click_beside_dialog "$how"
+    at=$CLICKED_AT
     sleep 0.5
     # Where the compositor declines to activate it (sway), the program shows the dialog anew:
     # another window, maybe elsewhere.

@@ -17,6 +17,10 @@ session_start() {
   export XDG_CACHE_HOME=$dir/cache XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland
   export E2E_WINDOW_SYSTEM=wayland XCURSOR_THEME=Adwaita
   mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+  # What a Plasma session says it is, with the interface font its settings write (Plasma's
+  # default): toolkits then take KDE's settings.
+  export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5
+  printf '%s\n' "[General]" "font=Noto Sans,10,-1,5,50,0,0,0,0,0" >"$XDG_CONFIG_HOME/kdeglobals"
   unset DISPLAY WAYLAND_DISPLAY
   export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
   dbus-daemon --session --nofork --nopidfile --nosyslog --address="$DBUS_SESSION_BUS_ADDRESS" \
@@ -86,6 +90,7 @@ pointer_to() { helper_ask move "$1" "$2"; }
 button() { helper_ask "$1"; }
 key() { helper_ask key "$1"; }
 type_text() { helper_ask type "$1"; }
+type_held() { [ -z "$1" ] || type_text "$1"; }  # its keyboard stays attached
 
 # --- pictures -------------------------------------------------------------------------------
 

@@ -22,6 +22,8 @@ session_start() {
   export XDG_RUNTIME_DIR=$dir/runtime XDG_CONFIG_HOME=$dir/config XDG_STATE_HOME=$dir/state
   export GSETTINGS_BACKEND=memory XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland
   export E2E_WINDOW_SYSTEM=wayland XCURSOR_THEME=Adwaita
+  # What a GNOME session says it is: toolkits then take GNOME's settings (its interface font).
+  export XDG_CURRENT_DESKTOP=GNOME
   mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
   unset DISPLAY WAYLAND_DISPLAY
   export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
@@ -96,17 +98,27 @@ geometry() {
   mutter_toplevel "$1" || return 1
   case $1 in
     main:*)
-      local at
-      at=$(helper_ask skin "$MUTTER_SKIN" 2>/dev/null) && echo "$at 200 200"
+      # Where it was last seen while a dialog larger than it covers it whole: mutter moves no
+      # window by itself, and a disabled one cannot be dragged.
+      local at seen=$E2E_TMP/mutter_seen.${1//[^0-9a-z]/_}
+      if at=$(helper_ask skin "$MUTTER_SKIN" 2>/dev/null); then
+        echo "$at" >"$seen"
+      elif [ -s "$seen" ]; then
+        at=$(cat "$seen")
+      else
+        return 1
+      fi
+      echo "$at 200 200"
       ;;
     source:*) helper_ask colour 40 120 60 2>/dev/null ;;
     *)
-      local known=() at ds
-      if at=$(helper_ask skin "$MUTTER_SKIN" 2>/dev/null); then
-        read -r -a known <<<"$at"
-        ds=$(helper_ask colour 40 120 60 2>/dev/null) && read -r -a known <<<"$at $ds 40 120 60"
-      fi
-      helper_ask other "$MUTTER_SKIN" "${known[@]}" 2>/dev/null
+      # The main window and the drag source drawn in where they show (a dialog larger than
+      # the main window may cover it whole, and the drag source in part).
+      local at ds
+      at=$(helper_ask skin "$MUTTER_SKIN" 2>/dev/null) || at="-1 -1"
+      ds=$(helper_ask colour 40 120 60 2>/dev/null) || ds=""
+      # shellcheck disable=SC2086  # numbers
+      helper_ask other "$MUTTER_SKIN" $at ${ds:+$ds 40 120 60} 2>/dev/null
       ;;
   esac
 }
@@ -144,6 +156,7 @@ pointer_to() { helper_ask move "$1" "$2" && sleep 0.05; }
 button() { helper_ask "$1"; }
 key() { helper_ask key "$1"; }
 type_text() { helper_ask type "$1"; }
+type_held() { [ -z "$1" ] || type_text "$1"; }  # its keyboard stays attached
 
 # --- pictures -------------------------------------------------------------------------------
 

@@ -16,8 +16,9 @@ so windows are found in the frames by what they show. Commands, one a line (help
   skin SKIN_PPM            "X Y" of a window showing that picture (its rows 10 to 189 whole)
   colour R G B             "X Y W H" of the pixels of exactly that colour
   other SKIN_PPM [MX MY [X Y W H R G B]]   "X Y W H" of what differs from the bare desktop
-                           with the skin at MX,MY (inside its rounded region) and a rectangle
-                           of colour R,G,B: a window whose look is not known in advance
+                           with the skin at MX,MY (inside its rounded region; MX -1: none) and
+                           a rectangle of colour R,G,B: a window whose look is not known in
+                           advance
 
 Started with the bus, the Wayland display and PipeWire in the environment, and the two pipes
 as its arguments; says "ready" once the streams deliver frames.
@@ -236,7 +237,7 @@ class Driver:
         """What differs from the bare desktop with our known windows drawn in."""
         screen = self.plain.pixels(self.touched)
         expected = self.background.copy()
-        if args:
+        if args and int(args[0]) >= 0:
             x, y = int(args[0]), int(args[1])
             inside = region_inside(skin.shape[0])
             part = expected[y:y + skin.shape[0], x:x + skin.shape[1]]

@@ -22,7 +22,7 @@ session_start() {
     as_sway=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
   fi
   export XDG_RUNTIME_DIR=$run XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland
-  export E2E_WINDOW_SYSTEM=wayland XCURSOR_THEME=Adwaita
+  export E2E_WINDOW_SYSTEM=wayland XCURSOR_THEME=Adwaita XDG_CURRENT_DESKTOP=sway
   unset DISPLAY SWAYSOCK WAYLAND_DISPLAY
   # No seat daemon, no input devices, no GPU: everything a headless machine lacks.
   "${as_sway[@]}" env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
@@ -123,6 +123,11 @@ key() {
   wtype "${args[@]}"
 }
 type_text() { wtype -s 300 "$1"; }
+# type_held TEXT: a keyboard attached 1.5 s before the first key and kept 1.5 s after the last,
+# so that what a new keyboard sets off in the compositor and the clients is over before the
+# keys, as with a keyboard that is always there. (wtype reading a pipe would keep one for the
+# whole check, but its keys then came late, after later steps.)
+type_held() { [ -z "$1" ] || wtype -s 1500 "$1" -s 1500; }
 
 # --- pictures -------------------------------------------------------------------------------
 

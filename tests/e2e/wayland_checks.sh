@@ -99,8 +99,9 @@ caption_columns() {
 # only the whole title (where the compositor draws the bar, its buttons are its own).
 check_caption() {
   local bar=$E2E_TMP/caption.png text runs
-  # Rows 3 to 23: the title and the buttons of a title bar some 30 pixels high, not its edges.
-  crop "$1" "$2" $(($3 + 3)) "$4" 21 "$bar"
+  # Rows 3 to 30: the title and the buttons of a title bar some 30 to 40 pixels high (its height
+  # follows the desktop's font), not its edges.
+  crop "$1" "$2" $(($3 + 3)) "$4" 28 "$bar"
   convert "$bar" -scale 400% -colorspace gray "$E2E_TMP/caption_4x.png"
   text=$(tesseract "$E2E_TMP/caption_4x.png" - --psm 7 2>/dev/null | tr -s ' \n' ' ')
   note "$5: the title bar reads '$text'"

@@ -130,6 +130,7 @@ pointer_to() {
 button() { if [ "$1" = down ]; then xdotool mousedown 1; else xdotool mouseup 1; fi; }
 key() { xdotool key "$1"; }
 type_text() { xdotool type --delay 30 "$1"; }
+type_held() { [ -z "$1" ] || type_text "$1"; }
 
 # --- pictures -------------------------------------------------------------------------------
 

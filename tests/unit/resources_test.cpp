@@ -254,10 +254,10 @@ TEST_F(SkinBitmap, EachElementsInkStaysInItsBox) {
     Box ink;
   };
   for (const Case& c : std::vector<Case>{
-           {"to resize", {0, 0, 170, 39}, {49, 15, 154, 34}},
+           {"drag files here", {0, 0, 176, 39}, {25, 12, 174, 35}},
            {"bull's-eye", {0, 40, 199, 159}, {44, 44, 154, 154}},
-           {"drag files here", {0, 160, 199, 199}, {18, 164, 183, 190}},
-           {"close glyph", {171, 0, 199, 39}, {178, 8, 188, 17}},
+           {"to resize", {0, 160, 199, 199}, {53, 166, 146, 183}},
+           {"close glyph", {176, 0, 199, 39}, {178, 8, 188, 17}},
        }) {
     Box ink = InkBox(c.searched);
     EXPECT_EQ(ink, c.ink) << c.element;
@@ -267,8 +267,8 @@ TEST_F(SkinBitmap, EachElementsInkStaysInItsBox) {
 TEST_F(SkinBitmap, TextIsGreyOnWhite) {
   ASSERT_TRUE(HasAllPixels());
   bool sawFullGrey = false;
-  for (int y : {15, 16, 17, 18, 19, 20, 21, 22, 23,  24,  25,  26,
-                27, 28, 29, 30, 31, 32, 33, 34, 170, 175, 180, 185}) {
+  for (int y : {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,  23,  24,  25,
+                26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 165, 170, 175, 180}) {
     for (int x = 0; x < 170; ++x) {
       Rgb c = Pixel(x, y);
       ASSERT_TRUE(c.r == c.g && c.g == c.b && c.r >= 170) << x << ", " << y << " is " << c;

@@ -169,9 +169,11 @@ TEST_F(DialogTest, ControlsFollowTheTemplateInDialogUnitsOverTheOwner) {
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_FALSE(WidgetForTesting(owner)->isEnabled());
         EXPECT_NE(GetWindowLongA(owner, GWL_STYLE) & WS_DISABLED, 0);
-        // Units from the desktop's font at 8 points, as the platform measures its own.
-        QFont font(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-        font.setPointSize(8);
+        // Units from the desktop's own interface font at its own size (not the template's 8
+        // points), as the platform measures its own.
+        const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        EXPECT_EQ(dialog->font().pointSizeF(), font.pointSizeF());
+        EXPECT_EQ(dialog->font().family(), font.family());
         const QFontMetrics metrics(font);
         const int baseX =
             (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") /
@@ -445,6 +447,54 @@ TEST_F(DialogTest, StaticTextsNameTheBoxesAfterThem) {
         }
       }
       EXPECT_EQ(names, c.boxNames) << c.what;
+      EndDialog(d, 0);
+    });
+    DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId++), owner, ScriptedProc,
+                    0);
+  }
+}
+
+// A static cut by its box in the dialog's font grows to the right into the room the template
+// leaves beside it: up to the next control at its height, or the dialog's edge; never over a
+// control, never narrower than its box.
+TEST_F(DialogTest, CutStaticsGrowToTheRightIntoFreeRoom) {
+  const struct {
+    const char* what;
+    int cx;          // the static's width, dialog units, at x 5
+    int neighbourX;  // an edit box at the static's height, 0 for none
+    int otherRowX;   // an edit box one row lower, 0 for none
+  } cases[] = {
+      {"room up to a box", 10, 60, 0},
+      {"a box right beside it", 10, 16, 0},
+      {"no box: the dialog's edge", 10, 0, 0},
+      {"a box on another row is no limit", 10, 0, 20},
+      {"it fits", 150, 0, 0},
+  };
+  const QString text = QStringLiteral("A label much longer than its box");
+  WORD templateId = 930;
+  for (const auto& c : cases) {
+    TemplateBytes bytes(WS_POPUP | WS_CAPTION, 160, 60, u"Labels");
+    bytes.Item(0x82, text.toStdU16String(), -1, 0, 5, 5, c.cx, 8);
+    if (c.neighbourX != 0) bytes.Item(0x81, u"", kEdit1, WS_TABSTOP, c.neighbourX, 4, 40, 12);
+    if (c.otherRowX != 0) bytes.Item(0x81, u"", kEdit2, WS_TABSTOP, c.otherRowX, 20, 40, 12);
+    win32::testing::SetDialogTemplateForTesting(templateId, bytes.bytes());
+    RunWhenNextDialogIsUpForTesting([&](HWND d) {
+      auto* label = qobject_cast<QLabel*>(Item(d, -1));
+      ASSERT_NE(label, nullptr) << c.what;
+      const QRect box = label->geometry();
+      const int needed = label->sizeHint().width();
+      const int limit = c.neighbourX != 0 ? Item(d, kEdit1)->x() : WidgetForTesting(d)->width();
+      // The box as the template gives it, in the dialog's units.
+      const QFontMetrics metrics(label->font());
+      const int baseX =
+          (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 +
+           1) /
+          2;
+      const int given = (c.cx * baseX + 2) / 4;
+      EXPECT_EQ(box.width(), std::max(given, std::min(needed, limit - box.x()))) << c.what;
+      if (c.neighbourX != 0) {
+        EXPECT_LT(box.right(), Item(d, kEdit1)->x()) << c.what;
+      }
       EndDialog(d, 0);
     });
     DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId++), owner, ScriptedProc,

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/new_size_dialog.h"
 #include "tests/window/layer_test_support.h"
 
 namespace layer_test {
@@ -246,7 +247,6 @@ INT_PTR EndingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lPar
 }
 
 TEST_F(KeepAliveWaitTest, ADialogsInputDuringTheWaitReachesItsProcedureOnlyAfterwards) {
-  constexpr WORD kNewSizeDialog = 104;
   dialogCommands.clear();
   bool waited = false;
   std::vector<WORD> commandsDuringWait;
@@ -261,7 +261,7 @@ TEST_F(KeepAliveWaitTest, ADialogsInputDuringTheWaitReachesItsProcedureOnlyAfter
     waited = true;
   });
   const INT_PTR result = DialogBoxParamA(
-      GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kNewSizeDialog), hwnd, EndingDialogProc, 0);
+      GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kNewSizeDialogId), hwnd, EndingDialogProc, 0);
   ASSERT_TRUE(waited);
   EXPECT_TRUE(commandsDuringWait.empty());
   EXPECT_EQ(result, IDOK);  // the first click, handled once the loop read its queue again

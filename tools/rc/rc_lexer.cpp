@@ -49,8 +49,9 @@ class Lexer {
         if (AtEnd()) throw RcError(startLine, "unterminated comment");
         pos_ += 2;
       } else if (c == '#' && lineStart) {
-        // The script names its constants directly; there is no header to include.
-        throw RcError(line_, "preprocessor directives are not supported");
+        // Only #include "FILE" of the shared header is read (rc_includes.cpp), before this.
+        throw RcError(line_,
+                      "preprocessor directives other than #include \"FILE\" are not supported");
       } else {
         return true;
       }

@@ -14,6 +14,7 @@
 #include "tools/rc/dialog_template.h"
 #include "tools/rc/emit_cpp.h"
 #include "tools/rc/rc_error.h"
+#include "tools/rc/rc_includes.h"
 #include "tools/rc/rc_parser.h"
 #include "tools/rc/resource_files.h"
 
@@ -27,8 +28,9 @@ std::vector<CompiledResource> Compile(const fs::path& scriptPath) {
   if (!in) throw RcError(0, "cannot open the script");
   std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
+  const Resolved resolved = ResolveIncludes(source, scriptPath.parent_path());
   std::vector<CompiledResource> compiled;
-  for (const Resource& resource : ParseScript(source)) {
+  for (const Resource& resource : ParseScript(resolved.script, resolved.names)) {
     CompiledResource out{resource.type, resource.id, resource.language, {}};
     try {
       if (const auto* dialog = std::get_if<Dialog>(&resource.content)) {

@@ -405,8 +405,16 @@ class Parser {
 
 }  // namespace
 
-std::vector<Resource> ParseScript(std::string_view source) {
-  return Parser(Tokenize(source)).Run();
+std::vector<Resource> ParseScript(std::string_view source, const Names& names) {
+  std::vector<Token> tokens = Tokenize(source);
+  for (Token& token : tokens) {
+    if (token.kind != Token::Kind::kName) continue;
+    if (const auto it = names.find(token.text); it != names.end()) {
+      token.kind = Token::Kind::kNumber;
+      token.number = it->second;
+    }
+  }
+  return Parser(std::move(tokens)).Run();
 }
 
 }  // namespace win32::rc

@@ -1,13 +1,13 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
-#include "platform/win32/ui/desktop.h"
 #include "platform/win32/ui/dialogs/dialog_caption.h"
-#include "platform/win32/ui/dib.h"
-#include "platform/win32/ui/drops.h"
-#include "platform/win32/ui/gdi_objects.h"
-#include "platform/win32/ui/message_queue.h"
-#include "platform/win32/ui/window_state.h"
+#include "platform/win32/ui/drops/drops.h"
+#include "platform/win32/ui/gdi/dib.h"
+#include "platform/win32/ui/gdi/gdi_objects.h"
+#include "platform/win32/ui/queue/message_queue.h"
+#include "platform/win32/ui/window/desktop.h"
+#include "platform/win32/ui/window/window_state.h"
 #include "platform/win32/win32_testing.h"
 
 namespace win32::testing {

@@ -1,12 +1,14 @@
 // A stand-in for a file manager in the end-to-end tests: a small window (at the top-left of
 // the screen on X11); every mouse press in it starts a drag of the files named on the command
 // line, offered as text/uri-list. It prints the outcome of each drag ("drag: copy" or
-// "drag: ignored") and runs until it is closed or killed.
+// "drag: ignored"), and the text of each key it is given ("key: 7"), so a check can tell
+// where a key went; it runs until it is closed or killed.
 #include <unistd.h>
 
 #include <QApplication>
 #include <QByteArray>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -62,6 +64,11 @@ class DragSource : public QWidget {
   }
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    std::printf("key: %s\n", event->text().toUtf8().constData());
+    std::fflush(stdout);
+  }
+
   void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(40, 120, 60)); }
 
   void mousePressEvent(QMouseEvent*) override {

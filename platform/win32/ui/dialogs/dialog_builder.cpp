@@ -12,7 +12,7 @@
 #include "platform/win32/ui/dialogs/dialog_caption.h"
 #include "platform/win32/ui/dialogs/dialog_frame.h"
 #include "platform/win32/ui/dialogs/dialog_units.h"
-#include "platform/win32/ui/window_state.h"
+#include "platform/win32/ui/window/window_state.h"
 
 namespace win32::ui {
 namespace {
@@ -125,12 +125,28 @@ LRESULT DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+// Enter on a check box is the dialog's (its default push button), as on the platform; some
+// desktops' themes (GNOME's, through Qt's GTK theme) make it press the check box instead.
+class DialogCheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      event->ignore();
+      return;
+    }
+    QCheckBox::keyPressEvent(event);
+  }
+};
+
 QWidget* MakeControl(const DialogItemTemplate& item, WORD classOrdinal, QWidget* parent) {
   const QString text = ItemText(item.title);
   switch (classOrdinal) {
     case kButtonClass: {
       const DWORD type = item.style & kButtonTypeMask;
-      if (type == kBsCheckBox || type == BS_AUTOCHECKBOX) return new QCheckBox(text, parent);
+      if (type == kBsCheckBox || type == BS_AUTOCHECKBOX) return new DialogCheckBox(text, parent);
       auto* button = new QPushButton(text, parent);
       button->setAutoDefault(true);
       return button;
@@ -211,6 +227,29 @@ void NameBoxesByTheirLabels(const std::vector<BuiltControl>& controls) {
       qlabel->setText(LabelText(ItemText(label.item->title), label.item->style, true));
     }
     start = std::max(boxesEnd, start + 1);
+  }
+}
+
+// A static whose text is wider than its box in the dialog's font grows to the right, as far
+// as its text needs and the room beside it allows: up to the nearest control at its height to
+// its right, or the dialog's edge. The template was laid out for the platform's narrower
+// dialog font; its boxes leave such room beside their labels, and a label that is cut shows a
+// different word.
+void WidenCutStatics(const std::vector<BuiltControl>& controls, int clientRight) {
+  for (const BuiltControl& label : controls) {
+    if (label.classOrdinal != kStaticClass || label.widget->isHidden()) continue;
+    QRect box = label.widget->geometry();
+    const int needed = label.widget->sizeHint().width();
+    if (needed <= box.width()) continue;
+    int limit = clientRight;
+    for (const BuiltControl& other : controls) {
+      const QRect near = other.widget->geometry();
+      if (other.widget == label.widget || other.widget->isHidden()) continue;
+      if (near.bottom() < box.top() || near.top() > box.bottom()) continue;
+      if (near.left() > box.left()) limit = std::min(limit, near.left());
+    }
+    box.setWidth(std::max(box.width(), std::min(needed, limit - box.left())));
+    label.widget->setGeometry(box);
   }
 }
 
@@ -306,6 +345,7 @@ HWND BuildDialog(const DialogTemplate& dialog, DLGPROC proc, HWND* firstTabStop)
     built.push_back({classOrdinal, control, &item});
   }
   NameBoxesByTheirLabels(built);
+  WidenCutStatics(built, d->width());
   return hwnd;
 }
 

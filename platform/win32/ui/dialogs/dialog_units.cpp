@@ -19,13 +19,16 @@ int MulDiv(int a, int b, int c) {
 }  // namespace
 
 QFont DialogFont(const DialogTemplate& dialog) {
-  const QString face = QString::fromStdU16String(dialog.typeface);
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   if (!dialog.hasFont) return font;
+  const QString face = QString::fromStdU16String(dialog.typeface);
+  // "MS Shell Dlg" names no typeface but the system's dialog font, family and size: here the
+  // desktop's interface font as its platform theme reports it. A named face keeps the
+  // template's size.
   if (!face.startsWith(QLatin1String("MS Shell Dlg"), Qt::CaseInsensitive) && !face.isEmpty()) {
     font.setFamily(face);
+    font.setPointSize(dialog.pointSize > 0 ? dialog.pointSize : kDefaultPointSize);
   }
-  font.setPointSize(dialog.pointSize > 0 ? dialog.pointSize : kDefaultPointSize);
   if (dialog.weight > 0)
     font.setWeight(static_cast<QFont::Weight>(std::clamp(dialog.weight, 1, 1000)));
   font.setItalic(dialog.italic);

@@ -8,8 +8,8 @@
 
 namespace win32::ui {
 
-// The template's font; "MS Shell Dlg" (the platform's alias for its UI font) is the desktop's
-// own general font, at the template's size.
+// The template's font; "MS Shell Dlg" (the platform's alias for its dialog font) is the
+// desktop's own interface font at its own size, so the dialog units follow the desktop.
 QFont DialogFont(const DialogTemplate& dialog);
 
 class DialogUnits {

@@ -19,9 +19,10 @@
 #include "platform/win32/ui/dialogs/dialog_builder.h"
 #include "platform/win32/ui/dialogs/dialog_show.h"
 #include "platform/win32/ui/dialogs/owner_activation.h"
-#include "platform/win32/ui/message_queue.h"
-#include "platform/win32/ui/resources.h"
-#include "platform/win32/ui/window_state.h"
+#include "platform/win32/ui/dialogs/owner_clicks.h"
+#include "platform/win32/ui/queue/message_queue.h"
+#include "platform/win32/ui/resources/resources.h"
+#include "platform/win32/ui/window/window_state.h"
 #include "platform/win32/win32_testing.h"
 
 namespace win32::ui {
@@ -177,6 +178,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
   WatchOwnerActivation();
   if (Window* window = Lookup(hwnd); window != nullptr && !window->dialogEnded) {
     window->style |= WS_VISIBLE;
+    TakeClickOn(nullptr);  // a click on the owner from before its dialog is no answer to it
     ShowDialogWindow(window->widget);
     window->widget->activateWindow();
     WaitUntilActive(hwnd);

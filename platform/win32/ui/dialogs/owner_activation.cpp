@@ -7,7 +7,8 @@
 #include <QWindow>
 
 #include "platform/win32/ui/dialogs/dialog_show.h"
-#include "platform/win32/ui/window_state.h"
+#include "platform/win32/ui/dialogs/owner_clicks.h"
+#include "platform/win32/ui/window/window_state.h"
 
 namespace win32::ui {
 namespace {
@@ -15,6 +16,9 @@ namespace {
 // How long the compositor is given to grant the dialog's activation before the dialog is
 // shown anew (which every compositor activates), and again for that to take effect.
 constexpr int kActivationGrantMs = 300;
+// How long after the owner took the focus the press that gave it may still be reported (sway
+// sends the focus first).
+constexpr int kClickReportMs = 200;
 
 // The hand-over under way: from the owner's activation until the dialog is active, or until
 // the time after the dialog was shown anew is up. One at a time.
@@ -23,6 +27,9 @@ struct HandOver {
   HWND owner = nullptr;
   bool shownAnew = false;
   QTimer* timer = nullptr;
+  // From the owner's focus until the click that gave it is heard of, or not.
+  QPointer<QWindow> awaitingClick;
+  QTimer* clickTimer = nullptr;
 };
 
 HandOver& Current() {
@@ -69,6 +76,8 @@ void OnGrantTimeOut() {
   HandOver& handOver = Current();
   // Declined (sway by default only marks the window urgent): a window shown anew is
   // activated and put on top.
+  // Only while the owner still has the focus: once another program's window is active, the
+  // dialog is not shown anew (a new window would take the focus from it).
   if (!handOver.shownAnew && handOver.dialog != nullptr && handOver.dialog->isVisible() &&
       OwnerStillFocused(handOver)) {
     handOver.shownAnew = true;
@@ -80,11 +89,30 @@ void OnGrantTimeOut() {
   handOver.dialog = nullptr;
 }
 
+void HandOverTo(HWND owner, const Window* popup) {
+  HandOver& handOver = Current();
+  handOver.dialog = popup->widget;
+  handOver.owner = owner;
+  handOver.shownAnew = false;
+  handOver.dialog->raise();
+  handOver.dialog->activateWindow();
+  handOver.timer->start(kActivationGrantMs);
+}
+
 void PassActivation(QWindow* focused) {
   HandOver& handOver = Current();
   if (handOver.dialog != nullptr && focused == handOver.dialog->windowHandle()) {
     handOver.timer->stop();  // granted
     handOver.dialog = nullptr;
+    return;
+  }
+  // No window of ours has the focus: another program's is active, and the hand-over under
+  // way (if any) is dropped, so that nothing of ours takes the focus back from it.
+  if (focused == nullptr || TopLevelOf(focused) == nullptr) {
+    handOver.timer->stop();
+    handOver.dialog = nullptr;
+    handOver.clickTimer->stop();
+    handOver.awaitingClick = nullptr;
     return;
   }
   if (handOver.timer->isActive()) return;
@@ -93,12 +121,27 @@ void PassActivation(QWindow* focused) {
   if (window == nullptr || !IsDisabled(window)) return;
   const Window* popup = EnabledPopupOf(owner);
   if (popup == nullptr) return;
-  handOver.dialog = popup->widget;
-  handOver.owner = owner;
-  handOver.shownAnew = false;
-  handOver.dialog->raise();
-  handOver.dialog->activateWindow();
-  handOver.timer->start(kActivationGrantMs);
+  // Only in answer to the user's own click on the owner: a focus the window system hands it by
+  // itself (another program's window closing, a keyboard coming) is left alone.
+  if (!TakeClickOn(focused)) {
+    handOver.awaitingClick = focused;
+    handOver.clickTimer->start(kClickReportMs);
+    return;
+  }
+  HandOverTo(owner, popup);
+}
+
+void OnClickTimeOut() {
+  HandOver& handOver = Current();
+  QWindow* focused = handOver.awaitingClick;
+  handOver.awaitingClick = nullptr;
+  if (focused == nullptr || QGuiApplication::focusWindow() != focused || !TakeClickOn(focused)) {
+    return;
+  }
+  const HWND owner = TopLevelOf(focused);
+  const Window* window = Lookup(owner);
+  if (window == nullptr || !IsDisabled(window)) return;
+  if (const Window* popup = EnabledPopupOf(owner)) HandOverTo(owner, popup);
 }
 
 }  // namespace
@@ -109,6 +152,10 @@ void WatchOwnerActivation() {
   handOver.timer = new QTimer(qGuiApp);
   handOver.timer->setSingleShot(true);
   QObject::connect(handOver.timer, &QTimer::timeout, qGuiApp, &OnGrantTimeOut);
+  handOver.clickTimer = new QTimer(qGuiApp);
+  handOver.clickTimer->setSingleShot(true);
+  QObject::connect(handOver.clickTimer, &QTimer::timeout, qGuiApp, &OnClickTimeOut);
+  WatchOwnerClicks();
   QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, &PassActivation);
 }
 

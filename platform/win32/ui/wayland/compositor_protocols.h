@@ -2,6 +2,8 @@
 // not: which globals the compositor offers, and a dialog marked modal for its parent.
 #pragma once
 
+#include <vector>
+
 class QWindow;
 
 namespace win32::ui::wayland {
@@ -19,5 +21,14 @@ const CompositorOffers& Offers();
 // dialog (gtk_shell1, or xdg_dialog_v1 where offered): mutter then centres it over its parent
 // and focuses it when the parent is clicked. Does nothing where neither is offered.
 void MarkModal(QWindow* dialog);
+
+// Starts hearing of the pointer's presses on our surfaces (from a pointer of the layer's own on
+// the seat, so also on a window Qt gives no mouse events, one blocked by a modal dialog).
+void WatchPointerPresses();
+// The surfaces pressed on, or that the pointer came onto, since the last call, in order; empty
+// off Wayland.
+std::vector<void*> TakePointerPresses();
+// The window's wl_surface, to compare with what TakePointerPresses gives; null if none.
+void* SurfaceOf(QWindow* window);
 
 }  // namespace win32::ui::wayland

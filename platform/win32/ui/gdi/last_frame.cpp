@@ -1,4 +1,4 @@
-#include "platform/win32/ui/last_frame.h"
+#include "platform/win32/ui/gdi/last_frame.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "platform/win32/ui/held_input.h"
+#include "platform/win32/ui/queue/held_input.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -8,8 +8,8 @@
 #include <deque>
 #include <memory>
 
-#include "platform/win32/ui/keep_alive.h"
-#include "platform/win32/ui/window_state.h"
+#include "platform/win32/ui/queue/keep_alive.h"
+#include "platform/win32/ui/window/window_state.h"
 
 namespace win32::ui {
 namespace {

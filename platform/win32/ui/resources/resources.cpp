@@ -1,5 +1,5 @@
 // GetModuleHandleA and the resource loaders over the compiled resource table.
-#include "platform/win32/ui/resources.h"
+#include "platform/win32/ui/resources/resources.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -9,8 +9,8 @@
 
 #include "platform/win32/dense_bitmaps.h"
 #include "platform/win32/resource_table.h"
-#include "platform/win32/ui/dib.h"
-#include "platform/win32/ui/gdi_objects.h"
+#include "platform/win32/ui/gdi/dib.h"
+#include "platform/win32/ui/gdi/gdi_objects.h"
 
 namespace win32::ui {
 namespace {

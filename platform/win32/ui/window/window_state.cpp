@@ -1,4 +1,4 @@
-#include "platform/win32/ui/window_state.h"
+#include "platform/win32/ui/window/window_state.h"
 
 #include <QWidget>
 #include <algorithm>

@@ -1,15 +1,15 @@
 // Posted messages, the quit request, sending and dispatching.
-#include "platform/win32/ui/message_queue.h"
+#include "platform/win32/ui/queue/message_queue.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <deque>
 
-#include "platform/win32/ui/desktop.h"
-#include "platform/win32/ui/keep_alive.h"
-#include "platform/win32/ui/paint.h"
-#include "platform/win32/ui/window_state.h"
+#include "platform/win32/ui/gdi/paint.h"
+#include "platform/win32/ui/queue/keep_alive.h"
+#include "platform/win32/ui/window/desktop.h"
+#include "platform/win32/ui/window/window_state.h"
 
 namespace win32::ui {
 namespace {

@@ -8,14 +8,14 @@
 #include <QWindow>
 #include <climits>
 
-#include "platform/win32/ui/desktop.h"
-#include "platform/win32/ui/gdi_objects.h"
-#include "platform/win32/ui/host_widget.h"
-#include "platform/win32/ui/message_queue.h"
-#include "platform/win32/ui/paint.h"
-#include "platform/win32/ui/resources.h"
-#include "platform/win32/ui/window_move.h"
-#include "platform/win32/ui/window_state.h"
+#include "platform/win32/ui/gdi/gdi_objects.h"
+#include "platform/win32/ui/gdi/paint.h"
+#include "platform/win32/ui/queue/message_queue.h"
+#include "platform/win32/ui/resources/resources.h"
+#include "platform/win32/ui/window/desktop.h"
+#include "platform/win32/ui/window/host_widget.h"
+#include "platform/win32/ui/window/window_move.h"
+#include "platform/win32/ui/window/window_state.h"
 
 namespace win32::ui {
 namespace {

@@ -1,5 +1,5 @@
 // Stock objects, object lifetimes, memory DCs and the bitmap copy.
-#include "platform/win32/ui/gdi_objects.h"
+#include "platform/win32/ui/gdi/gdi_objects.h"
 
 #include <QApplication>
 #include <QPainter>

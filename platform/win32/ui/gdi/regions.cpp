@@ -2,8 +2,8 @@
 #include <QWidget>
 #include <cmath>
 
-#include "platform/win32/ui/gdi_objects.h"
-#include "platform/win32/ui/window_state.h"
+#include "platform/win32/ui/gdi/gdi_objects.h"
+#include "platform/win32/ui/window/window_state.h"
 
 namespace win32::ui {
 namespace {

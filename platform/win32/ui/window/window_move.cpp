@@ -1,12 +1,12 @@
-#include "platform/win32/ui/window_move.h"
+#include "platform/win32/ui/window/window_move.h"
 
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
 
-#include "platform/win32/ui/message_queue.h"
-#include "platform/win32/ui/pointer_buttons.h"
-#include "platform/win32/ui/window_state.h"
+#include "platform/win32/ui/queue/message_queue.h"
+#include "platform/win32/ui/window/pointer_buttons.h"
+#include "platform/win32/ui/window/window_state.h"
 
 namespace win32::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win32/ui/pointer_buttons.h"
+#include "platform/win32/ui/window/pointer_buttons.h"
 
 #include <QMouseEvent>
 

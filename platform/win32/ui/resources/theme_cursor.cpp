@@ -1,4 +1,4 @@
-#include "platform/win32/ui/theme_cursor.h"
+#include "platform/win32/ui/resources/theme_cursor.h"
 
 #include <QGuiApplication>
 #include <QImage>

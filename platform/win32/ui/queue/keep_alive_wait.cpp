@@ -16,10 +16,10 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/win32/ui/held_input.h"
-#include "platform/win32/ui/keep_alive.h"
-#include "platform/win32/ui/paint.h"
-#include "platform/win32/ui/theme_cursor.h"
+#include "platform/win32/ui/gdi/paint.h"
+#include "platform/win32/ui/queue/held_input.h"
+#include "platform/win32/ui/queue/keep_alive.h"
+#include "platform/win32/ui/resources/theme_cursor.h"
 
 namespace win32::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win32/ui/host_widget.h"
+#include "platform/win32/ui/window/host_widget.h"
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>
@@ -10,12 +10,12 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 
-#include "platform/win32/ui/drops.h"
-#include "platform/win32/ui/message_queue.h"
-#include "platform/win32/ui/paint.h"
-#include "platform/win32/ui/pointer_buttons.h"
-#include "platform/win32/ui/window_move.h"
-#include "platform/win32/ui/window_state.h"
+#include "platform/win32/ui/drops/drops.h"
+#include "platform/win32/ui/gdi/paint.h"
+#include "platform/win32/ui/queue/message_queue.h"
+#include "platform/win32/ui/window/pointer_buttons.h"
+#include "platform/win32/ui/window/window_move.h"
+#include "platform/win32/ui/window/window_state.h"
 
 namespace win32::ui {
 namespace {

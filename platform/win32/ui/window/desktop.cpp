@@ -1,4 +1,4 @@
-#include "platform/win32/ui/desktop.h"
+#include "platform/win32/ui/window/desktop.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "platform/win32/ui/drops.h"
+#include "platform/win32/ui/drops/drops.h"
 
 #include <QByteArray>
 #include <QMimeData>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "platform/win32/ui/window_state.h"
+#include "platform/win32/ui/window/window_state.h"
 
 namespace win32::ui {
 namespace {

@@ -1,17 +1,17 @@
 // WM_PAINT inside Qt's paint event: BeginPaint draws into the window's last frame, which is
 // then copied onto the widget; a paint the window procedure turns away shows the last frame
 // and is asked for again after the next dispatched message.
-#include "platform/win32/ui/paint.h"
+#include "platform/win32/ui/gdi/paint.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 #include <cstring>
 
-#include "platform/win32/ui/gdi_objects.h"
-#include "platform/win32/ui/host_widget.h"
-#include "platform/win32/ui/keep_alive.h"
-#include "platform/win32/ui/window_state.h"
+#include "platform/win32/ui/gdi/gdi_objects.h"
+#include "platform/win32/ui/queue/keep_alive.h"
+#include "platform/win32/ui/window/host_widget.h"
+#include "platform/win32/ui/window/window_state.h"
 
 namespace win32::ui {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/ui/last_frame.h"
+#include "platform/win32/ui/gdi/last_frame.h"
 #include "platform/win32/win32.h"
 
 class QPaintEvent;

@@ -1,4 +1,4 @@
-#include "platform/win32/ui/dib.h"
+#include "platform/win32/ui/gdi/dib.h"
 
 #include <cstdint>
 #include <cstdlib>

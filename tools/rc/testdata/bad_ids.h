@@ -1,0 +1,3 @@
+#pragma once
+#define IDB_SKIN 109
+inline constexpr int kNotForTheScript = 1;

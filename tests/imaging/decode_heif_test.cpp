@@ -1,6 +1,7 @@
 // HEIC and AVIF: the kinds phones, cameras and browsers write (lossy, alpha, 10 and 12 bits,
 // rotated and mirrored, sequences), their colours as profiles, their EXIF and XMP found, and
 // damaged files giving nothing rather than a wrong picture.
+#include <avif/avif.h>
 #include <libheif/heif.h>
 
 #include <array>
@@ -298,6 +299,98 @@ TEST(AvifGrid, CellsAreComposedIntoOnePicture) {
   for (int q = 0; q < 4; ++q) {
     EXPECT_TRUE(Near(CentreOf(loaded.image, q), expected[q], 8)) << "cell " << q;
   }
+}
+
+// Croppers and some cameras keep the whole coded picture and say in clap which part to show.
+TEST(AvifCleanAperture, GivesTheCroppedPictureLibheifShows) {
+  HeifSpec spec = QuadrantSpec(HeifCodec::kAv1, 64, 48, 8);
+  spec.crop = {8, 4, 40, 32};  // reaching into all four quadrants, off centre
+  const Bytes file = MakeHeif(spec);
+  ASSERT_FALSE(file.empty());
+  ASSERT_NE(std::string(file.begin(), file.end()).find("clap"), std::string::npos);
+  TempDir dir;
+  const Loaded loaded = LoadBytes(dir, file, "cropped.avif");
+  ASSERT_EQ(loaded.open, Ok);
+  ASSERT_EQ(loaded.decode, Ok);
+  EXPECT_EQ(loaded.info.width, 40u);
+  EXPECT_EQ(loaded.info.height, 32u);
+  const gdiplus::RgbImage reference = LibheifPicture(file);
+  ASSERT_EQ(reference.width, 40u);
+  ASSERT_EQ(reference.height, 32u);
+  // The quadrant boundaries at 32 and 24 of the whole are at 24 and 20 of the crop.
+  const std::uint32_t points[4][2] = {{12, 10}, {32, 10}, {12, 26}, {32, 26}};
+  const Rgb expected[4] = {kRed, kGreen, kBlue, {255, 255, 0}};
+  for (int q = 0; q < 4; ++q) {
+    const Rgb got = PixelAt(loaded.image, points[q][0], points[q][1]);
+    EXPECT_TRUE(Near(got, expected[q], 8)) << "quadrant " << q;
+    EXPECT_TRUE(Near(got, PixelAt(reference, points[q][0], points[q][1]), 8)) << "quadrant " << q;
+  }
+}
+
+bool LibavifParses(const Bytes& file) {
+  avifDecoder* decoder = avifDecoderCreate();
+  decoder->strictFlags = AVIF_STRICT_DISABLED;
+  const bool parsed = avifDecoderSetIOMemory(decoder, file.data(), file.size()) == AVIF_RESULT_OK &&
+                      avifDecoderParse(decoder) == AVIF_RESULT_OK;
+  avifDecoderDestroy(decoder);
+  return parsed;
+}
+
+// libavif wants hdlr first in meta, as no other reader does; such files are read through
+// libheif.
+TEST(AvifRefusedByLibavif, IsReadThroughLibheif) {
+  for (const bool alpha : {false, true}) {
+    HeifSpec spec = QuadrantSpec(HeifCodec::kAv1, 64, 48, 8);
+    spec.alpha = alpha;
+    const Bytes file = SwapFirstMetaBoxes(MakeHeif(spec));
+    ASSERT_FALSE(file.empty());
+    ASSERT_FALSE(LibavifParses(file)) << "alpha " << alpha;
+    TempDir dir;
+    const Loaded loaded = LoadBytes(dir, file, "refused.avif");
+    ASSERT_EQ(loaded.open, Ok) << "alpha " << alpha;
+    ASSERT_EQ(loaded.decode, Ok) << "alpha " << alpha;
+    EXPECT_EQ(loaded.info.width, 64u);
+    const Rgb expected[4] = {kRed, kGreen, kBlue, {255, 255, 0}};
+    for (int q = 0; q < 4; ++q) {
+      EXPECT_TRUE(Near(CentreOf(loaded.image, q), expected[q], 8))
+          << "alpha " << alpha << ", quadrant " << q;
+    }
+  }
+}
+
+// A HEIC whose picture data breaks off leaves blocks libde265 never decodes. They are white,
+// and the same in every decode whatever earlier pictures left in memory.
+TEST(HeicCutShort, GivesTheSameCopyEveryTimeWhiteWhereNothingWasDecoded) {
+  HeifSpec spec;
+  spec.width = 80;
+  spec.height = 60;
+  // Noise, so that the slice is long and cutting it leaves most blocks undecoded.
+  std::uint32_t seed = 1;
+  spec.rgba = RgbaSamples(80, 60, 8, [&](std::uint32_t, std::uint32_t) {
+    seed = seed * 1103515245u + 12345u;
+    const int v = static_cast<int>(seed >> 24);
+    return Rgba{v, 255 - v, v / 2, 255};
+  });
+  const Bytes whole = MakeHeif(spec);
+  const Bytes cut = CutHevcSlice(whole, 0.3);
+  ASSERT_FALSE(cut.empty());
+  // Other pictures first, of other sizes, so that the heap holds their pixels.
+  HeifSpec other = QuadrantSpec(HeifCodec::kHevc, 96, 64, 8);
+  const Bytes others[] = {MakeHeif(other), whole,
+                          MakeHeif(QuadrantSpec(HeifCodec::kHevc, 80, 60, 8))};
+  TempDir dir;
+  std::vector<gdiplus::RgbImage> copies;
+  for (const Bytes& before : others) {
+    ASSERT_EQ(LoadBytes(dir, before, "before.heic").decode, Ok);
+    const Loaded loaded = LoadBytes(dir, cut, "cut.heic");
+    ASSERT_EQ(loaded.decode, Ok);
+    copies.push_back(loaded.image);
+  }
+  for (std::size_t i = 1; i < copies.size(); ++i) {
+    EXPECT_TRUE(copies[i].pixels == copies[0].pixels) << "decode " << i << " differs";
+  }
+  EXPECT_EQ(PixelAt(copies[0], 79, 59), kWhite);
+  EXPECT_EQ(PixelAt(copies[0], 40, 50), kWhite);
 }
 
 TEST(AvifSequence, ShowsItsFirstFrame) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace decode_test {
 namespace {
@@ -177,6 +178,15 @@ std::unique_ptr<avifImage, AvifImageFree> AvifFrame(const HeifSpec& spec,
     image->transformFlags |= AVIF_TRANSFORM_IMIR;
     image->imir.mode = static_cast<std::uint8_t>(spec.mirror);
   }
+  if (spec.crop[2] > 0) {
+    const avifCropRect rect{spec.crop[0], spec.crop[1], spec.crop[2], spec.crop[3]};
+    avifDiagnostics diag{};
+    if (!avifCleanApertureBoxConvertCropRect(&image->clap, &rect, spec.width, spec.height,
+                                             image->yuvFormat, &diag)) {
+      return nullptr;
+    }
+    image->transformFlags |= AVIF_TRANSFORM_CLAP;
+  }
   return image;
 }
 
@@ -242,7 +252,81 @@ Bytes MakeAvif(const HeifSpec& spec) {
   return out;
 }
 
+std::uint64_t ReadBig(const Bytes& b, std::size_t at, int bytes) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = v << 8 | b[at + i];
+  return v;
+}
+
+void WriteBig(Bytes& b, std::size_t at, int bytes, std::uint64_t v) {
+  for (int i = bytes - 1; i >= 0; --i, v >>= 8) b[at + i] = static_cast<std::uint8_t>(v);
+}
+
 }  // namespace
+
+Bytes CutHevcSlice(const Bytes& heic, double keep) {
+  const std::string text(heic.begin(), heic.end());
+  const std::size_t type = text.find("iloc");
+  if (type == std::string::npos || type < 4) return {};
+  Bytes out = heic;
+  // iloc, version 0 or 1: field sizes, then per item its id, construction method (v1), data
+  // reference, base offset and extents.
+  const std::size_t box = type - 4;
+  const int version = heic[box + 8];
+  if (version > 1) return {};
+  std::size_t at = box + 12;
+  const int offsetSize = heic[at] >> 4, lengthSize = heic[at] & 15;
+  const int baseSize = heic[at + 1] >> 4, indexSize = version == 1 ? heic[at + 1] & 15 : 0;
+  at += 2;
+  const auto items = ReadBig(heic, at, 2);
+  at += 2;
+  for (std::uint64_t i = 0; i < items; ++i) {
+    const auto id = ReadBig(heic, at, 2);
+    at += version == 1 ? 6 : 4;
+    const auto base = ReadBig(heic, at, baseSize);
+    at += baseSize;
+    const auto extents = ReadBig(heic, at, 2);
+    at += 2;
+    for (std::uint64_t e = 0; e < extents; ++e) {
+      at += indexSize;
+      const auto offset = base + ReadBig(heic, at, offsetSize);
+      at += offsetSize;
+      const std::size_t lengthAt = at;
+      const auto length = ReadBig(heic, at, lengthSize);
+      at += lengthSize;
+      if (id != 1 || e != 0) continue;  // libheif numbers the primary image 1
+      if (offset + 4 > heic.size()) return {};
+      const auto nal = ReadBig(heic, offset, 4);
+      const auto kept = static_cast<std::uint64_t>(static_cast<double>(nal) * keep);
+      WriteBig(out, offset, 4, kept);
+      WriteBig(out, lengthAt, lengthSize, length - (nal - kept));
+      return out;
+    }
+  }
+  return {};
+}
+
+Bytes SwapFirstMetaBoxes(const Bytes& file) {
+  std::size_t at = 0;
+  while (at + 8 <= file.size()) {
+    const auto size = ReadBig(file, at, 4);
+    if (size < 8 || at + size > file.size()) return {};
+    if (std::memcmp(file.data() + at + 4, "meta", 4) == 0) {
+      const std::size_t first = at + 12;  // after meta's version and flags
+      const auto firstSize = ReadBig(file, first, 4);
+      const std::size_t second = first + firstSize;
+      const auto secondSize = ReadBig(file, second, 4);
+      if (second + secondSize > at + size) return {};
+      Bytes out(file.begin(), file.begin() + first);
+      out.insert(out.end(), file.begin() + second, file.begin() + second + secondSize);
+      out.insert(out.end(), file.begin() + first, file.begin() + second);
+      out.insert(out.end(), file.begin() + second + secondSize, file.end());
+      return out;
+    }
+    at += size;
+  }
+  return {};
+}
 
 Bytes MakeHeif(const HeifSpec& spec) {
   return spec.codec == HeifCodec::kHevc ? MakeHeic(spec) : MakeAvif(spec);

@@ -44,10 +44,22 @@ struct HeifSpec {
   // least 64 x 64, as AVIF wants), instead of one frame.
   std::uint32_t gridColumns = 0;
   std::uint32_t gridRows = 0;
+  // AVIF only: a clean aperture (clap) of this x, y, width and height, where width > 0.
+  std::array<std::uint32_t, 4> crop{};
 };
 
 // The file, or nothing when the codec library could not write it (the test then fails).
 Bytes MakeHeif(const HeifSpec& spec);
+
+// The HEIC with its primary image's first NAL unit (the slice, for one x265 picture) cut to
+// `keep` of its length, its length and the item's extent shortened to match: a stream that
+// breaks off inside the picture, in a file that is otherwise whole. Nothing when the file's
+// item locations are not as libheif writes them.
+Bytes CutHevcSlice(const Bytes& heic, double keep);
+
+// The file with the first two boxes inside its meta box swapped (hdlr, which libavif wants
+// first, then comes second); nothing when meta is not found.
+Bytes SwapFirstMetaBoxes(const Bytes& file);
 
 // RGBA samples of width * height pixels, each `colorAt(x, y)` scaled from 8 bits to `bitDepth`.
 template <typename F>

@@ -2,7 +2,8 @@
 // composed over white; samples of more than 8 bits rounded to 8. libavif keeps the AV1
 // decoder's own planes and converts them to RGB on request, so the rows are converted a band
 // at a time as they go to the sink, and the decode holds the YUV planes and nothing more.
-// Pictures beyond one AV1 frame's largest size (grids) are left to libheif. Its rotation and
+// What libavif refuses at open (pictures beyond one AV1 frame's largest size, files breaking
+// a rule libheif does not hold them to) is left to libheif. Its rotation and
 // mirroring (irot, imir) become the orientation the drawing applies; the
 // crop (clap) is applied here.
 #include <avif/avif.h>
@@ -94,8 +95,9 @@ class AvifDecoder final : public Decoder {
     crop_ = {0, 0, image.width, image.height};
     if (image.transformFlags & AVIF_TRANSFORM_CLAP) {
       avifCropRect clap{};
+      // libavif writes its reason for a clap it cannot use into the diagnostics it is given.
       if (avifCropRectConvertCleanApertureBox(&clap, &image.clap, image.width, image.height,
-                                              image.yuvFormat, nullptr)) {
+                                              image.yuvFormat, &decoder->diag)) {
         crop_ = clap;
       }
     }

@@ -20,6 +20,7 @@
 #include "platform/gdiplus/decode/heif/heif_colour.h"
 #include "platform/gdiplus/decode/heif/heif_file_reader.h"
 #include "platform/gdiplus/decode/heif/heif_metadata.h"
+#include "platform/gdiplus/decode/heif/heif_prepare.h"
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/resolution.h"
@@ -114,6 +115,9 @@ class HeifDecoder final : public Decoder {
   explicit HeifDecoder(SourceFile file) : file_(std::move(file)) {}
 
   Status ReadHeader() {
+    // Done by PrepareDecoders where the layer starts a decoder process; called directly (the
+    // tests, the fuzz targets), the decoders prepare themselves.
+    PrepareHeifDecoders();
     context_.reset(heif_context_alloc());
     if (!context_) return OutOfMemory;
     // libheif refuses sides beyond this before it allocates anything for them; ours (the area
@@ -245,11 +249,12 @@ class HeifDecoder final : public Decoder {
 Status OpenHeifDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder) {
   if (IsAvifFile(file)) {
     // libavif has a view of its own of the file, so that libheif can still have this one for
-    // a picture beyond libavif's size limit (a grid; libheif checks it against ours).
+    // what libavif refuses: a picture beyond its size limit (a grid; libheif checks it against
+    // ours), or a file breaking a rule of libavif's that libheif does not keep (the order of
+    // boxes in meta, a property it wants and libheif does without).
     SourceFile view = file.Slice(0, file.size());
     if (view.fd() < 0) return OutOfMemory;
-    const Status status = OpenAvifDecoder(std::move(view), decoder);
-    if (status != OutOfMemory) return status;
+    if (OpenAvifDecoder(std::move(view), decoder) == Ok) return Ok;
   }
   return OpenIfHeaderReads<HeifDecoder>(std::move(file), decoder);
 }

@@ -101,7 +101,8 @@ int GetBuffer(de265_decoder_context*, de265_image_spec* spec, de265_image* image
     return 0;
   }
   // The stride is in samples; each plane's own memory is its user data, to be freed.
-  for (int c = 0; c < planes; ++c) de265_set_image_plane(image, c, memory[c], strides[c], memory[c]);
+  for (int c = 0; c < planes; ++c)
+    de265_set_image_plane(image, c, memory[c], strides[c], memory[c]);
   return 1;
 }
 
@@ -154,7 +155,8 @@ heif_error PushNals(de265_decoder_context* context, const std::vector<std::uint8
   std::size_t at = 0;
   while (at < size) {
     if (size - at < 4) return PluginError(heif_suberror_End_of_data);
-    const std::uint32_t length = std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+    const std::uint32_t length = std::uint32_t{bytes[at]} << 24 |
+                                 std::uint32_t{bytes[at + 1]} << 16 |
                                  std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
     at += 4;
     if (length > size - at || length > 0x7FFFFFFFu) return PluginError(heif_suberror_End_of_data);
@@ -240,7 +242,8 @@ heif_error DecodeOnce(const Hevc& hevc, bool sao, heif_image** out, bool& warned
   // spreads a grid's tiles over threads of its own.
   de265_set_image_allocation_functions(context.get(), &kAllocation, nullptr);
   if (!sao) de265_set_parameter_bool(context.get(), DE265_DECODER_PARAM_DISABLE_SAO, 1);
-  if (const heif_error pushed = PushNals(context.get(), hevc.stream); pushed.code != heif_error_Ok) {
+  if (const heif_error pushed = PushNals(context.get(), hevc.stream);
+      pushed.code != heif_error_Ok) {
     return pushed;
   }
   de265_flush_data(context.get());
@@ -279,8 +282,8 @@ heif_error DecodeImage(void* decoder, heif_image** out) {
 }
 
 const heif_decoder_plugin kPlugin = {
-    3,      Name,     Init,     Deinit, Supports, NewDecoder, FreeDecoder, PushData,
-    DecodeImage, SetStrict, "velmora-libde265",
+    3,           Name,     Init,        Deinit,    Supports,           NewDecoder,
+    FreeDecoder, PushData, DecodeImage, SetStrict, "velmora-libde265",
 };
 
 }  // namespace

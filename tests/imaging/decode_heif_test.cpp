@@ -10,6 +10,8 @@
 
 #include "platform/gdiplus/colour/built_profile.h"
 #include "platform/gdiplus/colour/colour_profile.h"
+#include "platform/gdiplus/decode/heif/heif_grid.h"
+#include "platform/gdiplus/file/source_file.h"
 #include "platform/gdiplus/orientation.h"
 #include "tests/imaging/heif_fixtures.h"
 #include "tests/imaging/through_profile.h"
@@ -391,6 +393,32 @@ TEST(HeicCutShort, GivesTheSameCopyEveryTimeWhiteWhereNothingWasDecoded) {
   }
   EXPECT_EQ(PixelAt(copies[0], 79, 59), kWhite);
   EXPECT_EQ(PixelAt(copies[0], 40, 50), kWhite);
+}
+
+// Grids are told apart before libavif parses the file (each tile's decoder then gets one
+// thread); nothing else is taken for one.
+TEST(HeifGrid, IsFoundFromTheItemBoxes) {
+  HeifSpec grid = QuadrantSpec(HeifCodec::kAv1, 128, 128, 8);
+  grid.gridColumns = grid.gridRows = 2;
+  const Bytes gridFile = MakeHeif(grid);
+  const struct {
+    const char* name;
+    Bytes file;
+    bool isGrid;
+  } cases[] = {
+      {"AVIF grid", gridFile, true},
+      {"AVIF", MakeHeif(QuadrantSpec(HeifCodec::kAv1, 64, 48, 8)), false},
+      // libheif 1.15 writes even one picture as a grid of one tile.
+      {"HEIC of libheif's", MakeHeif(QuadrantSpec(HeifCodec::kHevc, 64, 48, 8)), true},
+      {"cut inside meta", Bytes(gridFile.begin(), gridFile.begin() + 200), false},
+      {"not HEIF", Bytes(64, 0x55), false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    gdiplus::SourceFile file;
+    ASSERT_EQ(gdiplus::SourceFile::Open(dir.Write("f.avif", c.file), file), Ok) << c.name;
+    EXPECT_EQ(gdiplus::PrimaryItemIsGrid(file), c.isGrid) << c.name;
+  }
 }
 
 TEST(AvifSequence, ShowsItsFirstFrame) {

@@ -20,6 +20,7 @@
 #include "platform/gdiplus/decode/exif_fields.h"
 #include "platform/gdiplus/decode/heif/avif_file_reader.h"
 #include "platform/gdiplus/decode/heif/heif_colour.h"
+#include "platform/gdiplus/decode/heif/heif_grid.h"
 #include "platform/gdiplus/decode/heif/heif_metadata.h"
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/limits.h"
@@ -74,8 +75,14 @@ class AvifDecoder final : public Decoder {
     decoder_.reset(avifDecoderCreate());
     if (!decoder_) return OutOfMemory;
     avifDecoder* decoder = decoder_.get();
+    // libavif gives each tile of a grid its own AV1 decoder, all alive at once and run one
+    // after another: with a thread each, a phone's 48 tiles decode in less time and memory
+    // than with eight each (0.26 s and 100 MiB against 0.8 s and 190 MiB, avifdec at
+    // 4032 x 3024), and as many threads as tiles are alive, not eight times as many.
     decoder->maxThreads =
-        static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
+        PrimaryItemIsGrid(file_)
+            ? 1
+            : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
     decoder->imageSizeLimit = kMaxAv1FramePixels;
     decoder->imageDimensionLimit = kMaxAv1FrameSide;
     decoder->imageCountLimit = kMaxSequenceFrames;

@@ -55,7 +55,7 @@ bool GridInMeta(const std::uint8_t* meta, std::uint64_t size) {
     if (!box) return false;
     if (Is(*box, "pitm") && box->size >= 6) {
       primary = meta[box->start] == 0 ? U16BigEndian(meta + box->start + 4)
-                                       : (box->size >= 8 ? U32BigEndian(meta + box->start + 4) : 0);
+                                      : (box->size >= 8 ? U32BigEndian(meta + box->start + 4) : 0);
     } else if (Is(*box, "iinf")) {
       iinf = box;
     }

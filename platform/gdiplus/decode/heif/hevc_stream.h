@@ -1,0 +1,25 @@
+// One HEVC picture decoded by libde265 into planes of our own that start white (full luma,
+// neutral chroma), so that what a damaged or cut stream leaves undecoded is white in every
+// decode instead of whatever the heap held. Used by our libheif decoder plugin and by the
+// grid decoder's tiles.
+#pragma once
+
+#include <libde265/de265.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/gdiplus/gdiplus.h"
+
+namespace gdiplus {
+
+// `stream` is NAL units each behind a 4-byte big-endian length (parameter sets first).
+// `use` gets the first picture, valid during the call. A stream libde265 warns about is
+// decoded once more (`use` is then called again, and its second result stands) without its sample-adaptive offset, which would fill the blocks never
+// decoded from memory libde265 never wrote; `strict` fails it instead. OutOfMemory when memory
+// ran out, GenericError when no picture came out, else what `use` returned.
+Status DecodeHevcStream(const std::vector<std::uint8_t>& stream, bool strict,
+                        const std::function<Status(const de265_image&)>& use);
+
+}  // namespace gdiplus

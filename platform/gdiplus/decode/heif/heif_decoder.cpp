@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/gdiplus/decode/heif/heif_file_reader.h"
 #include "platform/gdiplus/decode/heif/heif_metadata.h"
 #include "platform/gdiplus/decode/heif/heif_prepare.h"
+#include "platform/gdiplus/decode/heif/hevc_grid.h"
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/resolution.h"
@@ -149,6 +151,24 @@ class HeifDecoder final : public Decoder {
     info_.width = static_cast<std::uint32_t>(width);
     info_.height = static_cast<std::uint32_t>(height);
     info_.orientation = 1;
+    // A grid of HEVC tiles is streamed a row of tiles at a time instead (hevc_grid.h), stored
+    // as it is and turned by the drawing. Alpha is libheif's to compose.
+    if (!heif_image_handle_has_alpha_channel(handle_.get())) {
+      items_ = ReadHeifItems(file_);
+      if (items_) grid_ = PlanHevcGrid(*items_, file_);
+    }
+    if (grid_) {
+      const HeifGrid& grid = grid_->grid;
+      // What libheif shows is the grid turned: a grid of another size is libheif's to decode.
+      if (OrientedWidth(grid.width, grid.height, grid_->orientation) == info_.width &&
+          OrientedHeight(grid.width, grid.height, grid_->orientation) == info_.height) {
+        info_.width = grid_->grid.width;
+        info_.height = grid_->grid.height;
+        info_.orientation = grid_->orientation;
+      } else {
+        grid_.reset();
+      }
+    }
     info_.profile = HeifProfile(handle_.get());
     info_.metadata = HeifMetadata(handle_.get());
     TakeExifResolution(ParseExif(info_.metadata.exif.data(), info_.metadata.exif.size()),
@@ -157,6 +177,7 @@ class HeifDecoder final : public Decoder {
   }
 
   Status DecodeRows(RowSink& sink, std::uint32_t, std::uint32_t) override {
+    if (grid_) return DecodeHevcGrid(*grid_, *items_, file_, sink);
     const std::unique_ptr<heif_decoding_options, OptionsFreer> options(
         heif_decoding_options_alloc());
     if (!options) return OutOfMemory;
@@ -242,6 +263,9 @@ class HeifDecoder final : public Decoder {
   // After the file: the context reads through it, so it is destroyed first.
   std::unique_ptr<heif_context, ContextFreer> context_;
   std::unique_ptr<heif_image_handle, HandleFreer> handle_;
+  // For a grid we stream: its items and the plan.
+  std::optional<HeifItems> items_;
+  std::optional<HevcGridPlan> grid_;
 };
 
 }  // namespace

@@ -1,0 +1,306 @@
+#include "platform/gdiplus/decode/heif/hevc_grid.h"
+
+#include <avif/avif.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <new>
+
+#include "platform/gdiplus/decode/heif/hevc_stream.h"
+#include "platform/gdiplus/limits.h"
+#include "platform/gdiplus/threads/shares.h"
+
+namespace gdiplus {
+namespace {
+
+// Rows handed to the sink at once.
+constexpr std::uint32_t kBandRows = 16;
+// A tile's side: HEVC's levels allow 8444 luma samples on a side at most; phones use 512.
+constexpr std::uint32_t kMaxTileSide = 8448;
+// A tile's coded data: far beyond any real tile, short of what would strain memory with eight
+// read at once.
+constexpr std::uint64_t kMaxTileBytes = 64u << 20;
+
+std::uint32_t Big(const std::uint8_t* p, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = v << 8 | p[i];
+  return v;
+}
+
+// ispe: version and flags, then width and height.
+bool SizeOf(const HeifItems& items, std::uint32_t id, std::uint32_t& width,
+            std::uint32_t& height) {
+  const HeifProperty* ispe = items.PropertyOf(id, "ispe");
+  if (ispe == nullptr || ispe->body.size() < 12) return false;
+  width = Big(ispe->body.data() + 4, 4);
+  height = Big(ispe->body.data() + 8, 4);
+  return width > 0 && height > 0;
+}
+
+// The colour description an nclx colr box gives, where the tile or the grid has one.
+struct Nclx {
+  int matrix = 2;  // unspecified: libavif takes BT.601, as libheif does
+  bool fullRange = true;
+};
+
+std::optional<Nclx> NclxOf(const HeifItems& items, std::uint32_t id) {
+  const HeifItem* item = items.Find(id);
+  if (item == nullptr) return std::nullopt;
+  for (const std::uint16_t index : item->properties) {
+    if (index >= items.properties.size()) continue;
+    const HeifProperty& p = items.properties[index];
+    // colour_type, primaries, transfer, matrix (16 bits each), full range in the top bit.
+    if (IsType(p.type, "colr") && p.body.size() >= 11 && IsType(
+            reinterpret_cast<const char*>(p.body.data()), "nclx")) {
+      Nclx nclx;
+      nclx.matrix = static_cast<int>(Big(p.body.data() + 8, 2));
+      nclx.fullRange = (p.body[10] & 0x80) != 0;
+      return nclx;
+    }
+  }
+  return std::nullopt;
+}
+
+// The tile's HEVC stream as hevc_stream.h takes it: hvcC's parameter sets, then the tile's
+// NAL units, each behind a 4-byte length.
+bool TileStream(const HeifItems& items, const SourceFile& file, std::uint32_t id,
+                std::vector<std::uint8_t>& stream) {
+  const HeifProperty* hvcc = items.PropertyOf(id, "hvcC");
+  if (hvcc == nullptr || hvcc->body.size() < 23) return false;
+  const std::uint8_t* c = hvcc->body.data();
+  const std::size_t size = hvcc->body.size();
+  const int lengthBytes = (c[21] & 3) + 1;
+  if (lengthBytes == 3) return false;  // not a length HEVC allows
+  stream.clear();
+  auto append = [&](const std::uint8_t* nal, std::size_t length) {
+    const std::uint8_t prefix[4] = {static_cast<std::uint8_t>(length >> 24),
+                                    static_cast<std::uint8_t>(length >> 16),
+                                    static_cast<std::uint8_t>(length >> 8),
+                                    static_cast<std::uint8_t>(length)};
+    stream.insert(stream.end(), prefix, prefix + 4);
+    stream.insert(stream.end(), nal, nal + length);
+  };
+  // numOfArrays, then per array its NAL type, a count and each unit behind a 16-bit length.
+  std::size_t at = 23;
+  for (int array = 0, arrays = c[22]; array < arrays; ++array) {
+    if (size - at < 3) return false;
+    const std::uint32_t units = Big(c + at + 1, 2);
+    at += 3;
+    for (std::uint32_t u = 0; u < units; ++u) {
+      if (size - at < 2) return false;
+      const std::uint32_t length = Big(c + at, 2);
+      at += 2;
+      if (size - at < length) return false;
+      append(c + at, length);
+      at += length;
+    }
+  }
+  const auto data = items.Data(file, id, kMaxTileBytes);
+  if (!data) return false;
+  for (std::size_t p = 0; p < data->size();) {
+    if (data->size() - p < static_cast<std::size_t>(lengthBytes)) return false;
+    const std::uint32_t length = Big(data->data() + p, lengthBytes);
+    p += static_cast<std::size_t>(lengthBytes);
+    if (data->size() - p < length) return false;
+    append(data->data() + p, length);
+    p += length;
+  }
+  return true;
+}
+
+avifPixelFormat FormatOf(de265_chroma chroma) {
+  switch (chroma) {
+    case de265_chroma_mono:
+      return AVIF_PIXEL_FORMAT_YUV400;
+    case de265_chroma_420:
+      return AVIF_PIXEL_FORMAT_YUV420;
+    case de265_chroma_422:
+      return AVIF_PIXEL_FORMAT_YUV422;
+    default:
+      return AVIF_PIXEL_FORMAT_YUV444;
+  }
+}
+
+struct ImageFreer {
+  void operator()(avifImage* image) const { avifImageDestroy(image); }
+};
+
+// The decoded tile into `rgb` (tileWidth x tileHeight, 3 bytes a pixel, white beyond what the
+// picture covers), through libavif's conversion (libyuv's where it has one) over a view of
+// libde265's planes.
+Status ToRgb(const de265_image& picture, const std::optional<Nclx>& nclx, std::uint32_t tileWidth,
+             std::uint32_t tileHeight, std::vector<std::uint8_t>& rgb) {
+  const int width = de265_get_image_width(&picture, 0);
+  const int height = de265_get_image_height(&picture, 0);
+  const int bits = de265_get_bits_per_pixel(&picture, 0);
+  if (width <= 0 || height <= 0 || bits < 8 || bits > 16) return GenericError;
+  const std::unique_ptr<avifImage, ImageFreer> view(avifImageCreateEmpty());
+  if (!view) return OutOfMemory;
+  const de265_chroma chroma = de265_get_chroma_format(&picture);
+  view->width = static_cast<std::uint32_t>(width);
+  view->height = static_cast<std::uint32_t>(height);
+  view->depth = static_cast<std::uint32_t>(bits);
+  view->yuvFormat = FormatOf(chroma);
+  const int matrix = nclx ? nclx->matrix : de265_get_image_matrix_coefficients(&picture);
+  view->matrixCoefficients = static_cast<avifMatrixCoefficients>(matrix);
+  const bool full = nclx ? nclx->fullRange : de265_get_image_full_range_flag(&picture) != 0;
+  view->yuvRange = full ? AVIF_RANGE_FULL : AVIF_RANGE_LIMITED;
+  for (int c = 0; c < (chroma == de265_chroma_mono ? 1 : 3); ++c) {
+    int stride = 0;
+    view->yuvPlanes[c] = const_cast<std::uint8_t*>(de265_get_image_plane(&picture, c, &stride));
+    if (view->yuvPlanes[c] == nullptr || de265_get_bits_per_pixel(&picture, c) != bits) {
+      return GenericError;
+    }
+    view->yuvRowBytes[c] = static_cast<std::uint32_t>(stride);
+  }
+  view->imageOwnsYUVPlanes = AVIF_FALSE;
+  std::fill(rgb.begin(), rgb.end(), 0xFF);
+  avifRGBImage out;
+  avifRGBImageSetDefaults(&out, view.get());
+  out.format = AVIF_RGB_FORMAT_RGB;
+  out.depth = 8;
+  out.width = std::min(view->width, tileWidth);
+  out.height = std::min(view->height, tileHeight);
+  out.rowBytes = tileWidth * 3;
+  out.chromaUpsampling = AVIF_CHROMA_UPSAMPLING_NEAREST;
+  out.pixels = rgb.data();
+  // A picture larger than its tile is converted where the tile lies, the rest cut off.
+  view->width = out.width;
+  view->height = out.height;
+  const avifResult converted = avifImageYUVToRGB(view.get(), &out);
+  view->yuvPlanes[0] = view->yuvPlanes[1] = view->yuvPlanes[2] = nullptr;
+  return converted == AVIF_RESULT_OK ? Ok : GenericError;
+}
+
+// An orientation as the EXIF value that turns the stored picture upright: irot turns
+// anticlockwise by angle * 90 degrees.
+int OrientationOfRotation(int angle) {
+  static constexpr int kTurned[4] = {1, 8, 3, 6};
+  return kTurned[angle & 3];
+}
+
+}  // namespace
+
+std::optional<HevcGridPlan> PlanHevcGrid(const HeifItems& items, const SourceFile& file) {
+  std::optional<HeifGrid> grid = PrimaryGrid(items, file);
+  if (!grid) return std::nullopt;
+  if (items.PropertyOf(items.primary, "imir") != nullptr ||
+      items.PropertyOf(items.primary, "clap") != nullptr) {
+    return std::nullopt;
+  }
+  HevcGridPlan plan;
+  for (const std::uint32_t tile : grid->tiles) {
+    const HeifItem* item = items.Find(tile);
+    std::uint32_t width = 0, height = 0;
+    if (item == nullptr || !IsType(item->type, "hvc1") || !SizeOf(items, tile, width, height) ||
+        items.PropertyOf(tile, "hvcC") == nullptr) {
+      return std::nullopt;
+    }
+    if (plan.tileWidth == 0) plan.tileWidth = width, plan.tileHeight = height;
+    if (width != plan.tileWidth || height != plan.tileHeight) return std::nullopt;
+  }
+  if (plan.tileWidth > kMaxTileSide || plan.tileHeight > kMaxTileSide ||
+      std::uint64_t{plan.tileWidth} * grid->columns < grid->width ||
+      std::uint64_t{plan.tileHeight} * grid->rows < grid->height) {
+    return std::nullopt;
+  }
+  if (const HeifProperty* irot = items.PropertyOf(items.primary, "irot");
+      irot != nullptr && !irot->body.empty()) {
+    plan.orientation = OrientationOfRotation(irot->body[0]);
+  }
+  plan.grid = std::move(*grid);
+  return plan;
+}
+
+Status DecodeHevcGrid(const HevcGridPlan& plan, const HeifItems& items, const SourceFile& file,
+                      RowSink& sink) {
+  const HeifGrid& grid = plan.grid;
+  const std::uint32_t tileWidth = plan.tileWidth;
+  const std::uint32_t tileHeight = plan.tileHeight;
+  const std::optional<Nclx> gridNclx = NclxOf(items, items.primary);
+  const std::size_t tileBytes = std::size_t{tileWidth} * tileHeight * 3;
+  // Decoded tiles by item: the current row's, kept into the next row for those it names again.
+  std::map<std::uint32_t, std::vector<std::uint8_t>> decoded;
+  std::map<std::uint32_t, bool> ok;
+  if (const Status status = sink.Begin(grid.width, grid.height, kBandRows); status != Ok) {
+    return status;
+  }
+  for (std::uint32_t row = 0; row < grid.rows; ++row) {
+    const std::uint32_t top = row * tileHeight;
+    if (top >= grid.height) break;
+    // This row's items not decoded yet; those of the row before that it does not name go.
+    std::vector<std::uint32_t> wanted;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> kept;
+    for (std::uint32_t column = 0; column < grid.columns; ++column) {
+      const std::uint32_t id = grid.tiles[std::size_t{row} * grid.columns + column];
+      if (kept.count(id) > 0) continue;
+      if (auto found = decoded.find(id); found != decoded.end()) {
+        kept[id] = std::move(found->second);
+        decoded.erase(found);
+        continue;
+      }
+      try {
+        kept[id].resize(tileBytes);
+      } catch (const std::bad_alloc&) {
+        return OutOfMemory;
+      }
+      wanted.push_back(id);
+    }
+    decoded = std::move(kept);
+    // Looked up before the threads start: they share the map only to read through these.
+    std::vector<std::vector<std::uint8_t>*> targets;
+    for (const std::uint32_t id : wanted) targets.push_back(&decoded[id]);
+    std::vector<Status> results(wanted.size(), GenericError);
+    const Status ran = threads::RunShares(static_cast<unsigned>(wanted.size()), [&](unsigned i) {
+      const std::uint32_t id = wanted[i];
+      std::vector<std::uint8_t>& rgb = *targets[i];
+      std::vector<std::uint8_t> stream;
+      try {
+        if (!TileStream(items, file, id, stream)) {
+          std::fill(rgb.begin(), rgb.end(), 0xFF);
+          return Ok;
+        }
+      } catch (const std::bad_alloc&) {
+        return OutOfMemory;
+      }
+      const std::optional<Nclx> nclx = NclxOf(items, id) ? NclxOf(items, id) : gridNclx;
+      results[i] = DecodeHevcStream(stream, false, [&](const de265_image& picture) {
+        return ToRgb(picture, nclx, tileWidth, tileHeight, rgb);
+      });
+      if (results[i] == OutOfMemory) return OutOfMemory;
+      if (results[i] != Ok) std::fill(rgb.begin(), rgb.end(), 0xFF);
+      return Ok;
+    });
+    if (ran != Ok) return ran;
+    for (std::size_t i = 0; i < wanted.size(); ++i) ok[wanted[i]] = results[i] == Ok;
+    bool anyDecoded = false;
+    for (std::uint32_t column = 0; column < grid.columns; ++column) {
+      anyDecoded = anyDecoded || ok[grid.tiles[std::size_t{row} * grid.columns + column]];
+    }
+    // The row's pixel rows, each put together from its tiles as it goes to the sink.
+    const std::uint32_t rows = std::min(tileHeight, grid.height - top);
+    for (std::uint32_t y0 = 0; y0 < rows; y0 += kBandRows) {
+      const std::uint32_t count = std::min(kBandRows, rows - y0);
+      std::uint8_t* out = sink.Next(count);
+      if (out == nullptr) return Ok;
+      for (std::uint32_t r = 0; r < count; ++r) {
+        std::uint8_t* line = out + r * sink.Stride();
+        for (std::uint32_t column = 0; column < grid.columns; ++column) {
+          const std::uint32_t left = column * tileWidth;
+          if (left >= grid.width) break;
+          const std::uint32_t id = grid.tiles[std::size_t{row} * grid.columns + column];
+          const std::uint32_t width = std::min(tileWidth, grid.width - left);
+          std::memcpy(line + std::size_t{left} * 3,
+                      decoded[id].data() + std::size_t{y0 + r} * tileWidth * 3,
+                      std::size_t{width} * 3);
+        }
+      }
+      sink.Commit(anyDecoded);
+    }
+  }
+  return Ok;
+}
+
+}  // namespace gdiplus

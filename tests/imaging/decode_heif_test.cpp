@@ -4,7 +4,9 @@
 #include <avif/avif.h>
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -418,6 +420,61 @@ TEST(HeifGrid, IsFoundFromTheItemBoxes) {
     gdiplus::SourceFile file;
     ASSERT_EQ(gdiplus::SourceFile::Open(dir.Write("f.avif", c.file), file), Ok) << c.name;
     EXPECT_EQ(gdiplus::PrimaryItemIsGrid(file), c.isGrid) << c.name;
+  }
+}
+
+// Phones store HEIC as grids of tiles, which are decoded a row of tiles at a time: each cell
+// shows its tile, a tile named in several cells shows in each, the last column and row are cut
+// to the output, and irot turns the whole; all as libheif composes it.
+TEST(HeicGrid, StreamedRowByRowAsLibheifComposesIt) {
+  const Rgba colours[] = {{220, 30, 30, 255},
+                          {30, 200, 40, 255},
+                          {40, 60, 220, 255},
+                          {230, 220, 40, 255},
+                          {120, 120, 120, 255}};
+  std::vector<Bytes> tiles;
+  for (const Rgba& c : colours) {
+    HeifSpec tile;
+    tile.width = tile.height = 64;
+    // A flat colour with a dark dot in the top-left corner, so that a turned or moved tile shows.
+    tile.rgba = RgbaSamples(64, 64, 8, [&](std::uint32_t x, std::uint32_t y) {
+      return x < 16 && y < 16 ? Rgba{0, 0, 0, 255} : c;
+    });
+    tiles.push_back(MakeHeif(tile));
+    ASSERT_FALSE(tiles.back().empty());
+  }
+  const struct {
+    const char* name;
+    HeicGridSpec spec;
+  } cases[] = {
+      {"2 x 2", {tiles, {0, 1, 2, 3}, 2, 2, 128, 128}},
+      {"last column and row cut", {tiles, {0, 1, 2, 3, 4, 0}, 3, 2, 160, 100}},
+      {"one tile repeated", {tiles, {4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4}, 4, 3, 256, 192}},
+      {"turned", {tiles, {0, 1, 2, 3, 4, 0}, 3, 2, 192, 128, 1}},
+  };
+  for (const auto& c : cases) {
+    const Bytes file = MakeHeicGrid(c.spec);
+    ASSERT_FALSE(file.empty()) << c.name;
+    const gdiplus::RgbImage reference = LibheifPicture(file);
+    ASSERT_GT(reference.width, 0u) << c.name;
+    TempDir dir;
+    const Loaded loaded = LoadBytes(dir, file, "grid.heic");
+    ASSERT_EQ(loaded.decode, Ok) << c.name;
+    EXPECT_EQ(loaded.info.width, c.spec.width) << c.name;
+    EXPECT_EQ(loaded.info.height, c.spec.height) << c.name;
+    const gdiplus::OrientedSize upright = gdiplus::UprightSize(loaded.info);
+    ASSERT_EQ(upright.width, reference.width) << c.name;
+    ASSERT_EQ(upright.height, reference.height) << c.name;
+    int worst = 0;
+    for (std::uint32_t y = 0; y < reference.height; ++y) {
+      for (std::uint32_t x = 0; x < reference.width; ++x) {
+        const Rgb got = UprightPixel(loaded.image, loaded.info.orientation, x, y);
+        const Rgb want = PixelAt(reference, x, y);
+        worst = std::max(
+            {worst, std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
+      }
+    }
+    EXPECT_LE(worst, 3) << c.name;
   }
 }
 

@@ -5,7 +5,11 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/gdiplus/decode/heif/heif_items.h"
+#include "platform/gdiplus/file/source_file.h"
 
 namespace decode_test {
 namespace {
@@ -262,7 +266,167 @@ void WriteBig(Bytes& b, std::size_t at, int bytes, std::uint64_t v) {
   for (int i = bytes - 1; i >= 0; --i, v >>= 8) b[at + i] = static_cast<std::uint8_t>(v);
 }
 
+void Put(Bytes& b, std::uint64_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+Bytes BoxOf(const char* type, const Bytes& body) {
+  Bytes b;
+  Put(b, 8 + body.size(), 4);
+  b.insert(b.end(), type, type + 4);
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+
+Bytes FullBoxOf(const char* type, int version, std::uint32_t flags, const Bytes& body) {
+  Bytes b;
+  Put(b, static_cast<std::uint32_t>(version) << 24 | flags, 4);
+  b.insert(b.end(), body.begin(), body.end());
+  return BoxOf(type, b);
+}
+
+struct Tile {
+  Bytes hvcC, ispe, data;
+};
+
+// The one HEVC picture of a HEIC libheif wrote (a grid of one tile, or a picture by itself).
+std::optional<Tile> TileOf(const Bytes& heic) {
+  TempDir dir;
+  gdiplus::SourceFile file;
+  if (gdiplus::SourceFile::Open(dir.Write("tile.heic", heic), file) != Ok) return std::nullopt;
+  const std::optional<gdiplus::HeifItems> items = gdiplus::ReadHeifItems(file);
+  if (!items) return std::nullopt;
+  for (const auto& [id, item] : items->items) {
+    if (!gdiplus::IsType(item.type, "hvc1")) continue;
+    const gdiplus::HeifProperty* hvcC = items->PropertyOf(id, "hvcC");
+    const gdiplus::HeifProperty* ispe = items->PropertyOf(id, "ispe");
+    const auto data = items->Data(file, id, 1u << 30);
+    if (hvcC == nullptr || ispe == nullptr || !data) return std::nullopt;
+    return Tile{hvcC->body, ispe->body, *data};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+Bytes MakeHeicGrid(const HeicGridSpec& spec) {
+  std::vector<Tile> tiles;
+  for (const Bytes& file : spec.tiles) {
+    const std::optional<Tile> tile = TileOf(file);
+    if (!tile) return {};
+    tiles.push_back(*tile);
+  }
+  const std::uint16_t gridId = 1;
+  auto tileId = [](std::size_t i) { return static_cast<std::uint16_t>(2 + i); };
+  // Properties, numbered from 1: each tile's hvcC (essential) and ispe, the grid's ispe, irot.
+  Bytes ipco, ipma;
+  Put(ipma, 1 + tiles.size(), 4);
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    const Bytes hvcC = BoxOf("hvcC", tiles[i].hvcC);
+    ipco.insert(ipco.end(), hvcC.begin(), hvcC.end());
+    const Bytes ispe = BoxOf("ispe", tiles[i].ispe);
+    ipco.insert(ipco.end(), ispe.begin(), ispe.end());
+    Put(ipma, tileId(i), 2);
+    Put(ipma, 2, 1);
+    Put(ipma, 0x80 | (2 * i + 1), 1);
+    Put(ipma, 2 * i + 2, 1);
+  }
+  Bytes gridIspe;
+  Put(gridIspe, spec.width, 4);
+  Put(gridIspe, spec.height, 4);
+  const Bytes gridIspeBox = FullBoxOf("ispe", 0, 0, gridIspe);
+  ipco.insert(ipco.end(), gridIspeBox.begin(), gridIspeBox.end());
+  const std::size_t gridIspeIndex = 2 * tiles.size() + 1;
+  Put(ipma, gridId, 2);
+  Put(ipma, spec.rotation >= 0 ? 2 : 1, 1);
+  Put(ipma, gridIspeIndex, 1);
+  if (spec.rotation >= 0) {
+    const Bytes irot = BoxOf("irot", {static_cast<std::uint8_t>(spec.rotation & 3)});
+    ipco.insert(ipco.end(), irot.begin(), irot.end());
+    Put(ipma, 0x80 | (gridIspeIndex + 1), 1);
+  }
+  Bytes iprp = BoxOf("ipco", ipco);
+  const Bytes ipmaBox = FullBoxOf("ipma", 0, 0, ipma);
+  iprp.insert(iprp.end(), ipmaBox.begin(), ipmaBox.end());
+  iprp = BoxOf("iprp", iprp);
+
+  Bytes infes;
+  auto infe = [&](std::uint16_t id, const char* type, std::uint32_t flags) {
+    Bytes body;
+    Put(body, id, 2);
+    Put(body, 0, 2);
+    body.insert(body.end(), type, type + 4);
+    body.push_back(0);
+    const Bytes box = FullBoxOf("infe", 2, flags, body);
+    infes.insert(infes.end(), box.begin(), box.end());
+  };
+  infe(gridId, "grid", 0);
+  for (std::size_t i = 0; i < tiles.size(); ++i) infe(tileId(i), "hvc1", 1);  // hidden
+  Bytes iinfBody;
+  Put(iinfBody, 1 + tiles.size(), 2);
+  iinfBody.insert(iinfBody.end(), infes.begin(), infes.end());
+  const Bytes iinf = FullBoxOf("iinf", 0, 0, iinfBody);
+
+  Bytes dimg;
+  Put(dimg, gridId, 2);
+  Put(dimg, spec.cells.size(), 2);
+  for (const int cell : spec.cells) Put(dimg, tileId(static_cast<std::size_t>(cell)), 2);
+  const Bytes iref = FullBoxOf("iref", 0, 0, BoxOf("dimg", dimg));
+
+  Bytes descriptor = {0, 1, static_cast<std::uint8_t>(spec.rows - 1),
+                      static_cast<std::uint8_t>(spec.columns - 1)};
+  Put(descriptor, spec.width, 4);
+  Put(descriptor, spec.height, 4);
+  Bytes hdlrBody(4, 0);
+  hdlrBody.insert(hdlrBody.end(), {'p', 'i', 'c', 't'});
+  hdlrBody.resize(hdlrBody.size() + 13, 0);
+  const Bytes hdlr = FullBoxOf("hdlr", 0, 0, hdlrBody);
+  Bytes pitmBody;
+  Put(pitmBody, gridId, 2);
+  const Bytes pitm = FullBoxOf("pitm", 0, 0, pitmBody);
+  const Bytes idat = BoxOf("idat", descriptor);
+  const Bytes ftyp =
+      BoxOf("ftyp", {'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'});
+
+  // iloc version 1, 4-byte offsets and lengths: the descriptor in idat, the tiles in mdat.
+  auto head = [&](std::uint64_t mdatData) {
+    Bytes iloc = {0x44, 0x00};
+    Put(iloc, 1 + tiles.size(), 2);
+    Put(iloc, gridId, 2);
+    Put(iloc, 1, 2);  // construction method 1: idat
+    Put(iloc, 0, 2);
+    Put(iloc, 1, 2);
+    Put(iloc, 0, 4);
+    Put(iloc, descriptor.size(), 4);
+    std::uint64_t at = mdatData;
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+      Put(iloc, tileId(i), 2);
+      Put(iloc, 0, 2);
+      Put(iloc, 0, 2);
+      Put(iloc, 1, 2);
+      Put(iloc, at, 4);
+      Put(iloc, tiles[i].data.size(), 4);
+      at += tiles[i].data.size();
+    }
+    Bytes meta;
+    for (const Bytes* part : {&hdlr, &pitm}) meta.insert(meta.end(), part->begin(), part->end());
+    const Bytes ilocBox = FullBoxOf("iloc", 1, 0, iloc);
+    for (const Bytes* part : {&ilocBox, &iinf, &iref, static_cast<const Bytes*>(&iprp), &idat}) {
+      meta.insert(meta.end(), part->begin(), part->end());
+    }
+    Bytes out = ftyp;
+    const Bytes metaBox = FullBoxOf("meta", 0, 0, meta);
+    out.insert(out.end(), metaBox.begin(), metaBox.end());
+    return out;
+  };
+  const std::size_t headSize = head(0).size();
+  Bytes out = head(headSize + 8);
+  Bytes mdat;
+  for (const Tile& tile : tiles) mdat.insert(mdat.end(), tile.data.begin(), tile.data.end());
+  const Bytes mdatBox = BoxOf("mdat", mdat);
+  out.insert(out.end(), mdatBox.begin(), mdatBox.end());
+  return out;
+}
 
 Bytes CutHevcSlice(const Bytes& heic, double keep) {
   const std::string text(heic.begin(), heic.end());

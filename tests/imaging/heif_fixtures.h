@@ -61,6 +61,21 @@ Bytes CutHevcSlice(const Bytes& heic, double keep);
 // first, then comes second); nothing when meta is not found.
 Bytes SwapFirstMetaBoxes(const Bytes& file);
 
+// A HEIC grid put together from HEIC files of one picture each (MakeHeif's): `cells` names,
+// row by row, which of `tiles` stands in each cell (an index may repeat); the output of
+// width x height may leave the last column and row of tiles cut. `rotation` >= 0 adds irot.
+// Nothing when a tile file is not as libheif writes it.
+struct HeicGridSpec {
+  std::vector<Bytes> tiles;
+  std::vector<int> cells;
+  std::uint32_t columns = 0;
+  std::uint32_t rows = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  int rotation = -1;
+};
+Bytes MakeHeicGrid(const HeicGridSpec& spec);
+
 // RGBA samples of width * height pixels, each `colorAt(x, y)` scaled from 8 bits to `bitDepth`.
 template <typename F>
 std::vector<std::uint16_t> RgbaSamples(std::uint32_t width, std::uint32_t height, int bitDepth,

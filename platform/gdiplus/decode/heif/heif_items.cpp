@@ -140,7 +140,8 @@ bool ReadIref(const Box& box, HeifItems& out) {
     total += count;
     if (total > kMaxEntries) return false;
     std::vector<std::uint32_t> to;
-    for (std::uint64_t i = 0; i < count; ++i) to.push_back(static_cast<std::uint32_t>(r.Read(idBytes)));
+    for (std::uint64_t i = 0; i < count; ++i)
+      to.push_back(static_cast<std::uint32_t>(r.Read(idBytes)));
     if (!r.ok()) return false;
     if (IsType(reference->type, "dimg")) out.derivedFrom[from] = std::move(to);
     if (IsType(reference->type, "auxl")) out.auxiliaryOf[from] = std::move(to);
@@ -233,8 +234,7 @@ const HeifProperty* HeifItems::PropertyOf(std::uint32_t id, const char* type) co
   return nullptr;
 }
 
-std::optional<std::vector<std::uint8_t>> HeifItems::Data(const SourceFile& file,
-                                                         std::uint32_t id,
+std::optional<std::vector<std::uint8_t>> HeifItems::Data(const SourceFile& file, std::uint32_t id,
                                                          std::uint64_t maxBytes) const {
   const HeifItem* item = Find(id);
   if (item == nullptr || item->constructionMethod > 1) return std::nullopt;

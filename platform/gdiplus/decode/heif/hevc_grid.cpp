@@ -30,8 +30,7 @@ std::uint32_t Big(const std::uint8_t* p, int bytes) {
 }
 
 // ispe: version and flags, then width and height.
-bool SizeOf(const HeifItems& items, std::uint32_t id, std::uint32_t& width,
-            std::uint32_t& height) {
+bool SizeOf(const HeifItems& items, std::uint32_t id, std::uint32_t& width, std::uint32_t& height) {
   const HeifProperty* ispe = items.PropertyOf(id, "ispe");
   if (ispe == nullptr || ispe->body.size() < 12) return false;
   width = Big(ispe->body.data() + 4, 4);
@@ -52,8 +51,8 @@ std::optional<Nclx> NclxOf(const HeifItems& items, std::uint32_t id) {
     if (index >= items.properties.size()) continue;
     const HeifProperty& p = items.properties[index];
     // colour_type, primaries, transfer, matrix (16 bits each), full range in the top bit.
-    if (IsType(p.type, "colr") && p.body.size() >= 11 && IsType(
-            reinterpret_cast<const char*>(p.body.data()), "nclx")) {
+    if (IsType(p.type, "colr") && p.body.size() >= 11 &&
+        IsType(reinterpret_cast<const char*>(p.body.data()), "nclx")) {
       Nclx nclx;
       nclx.matrix = static_cast<int>(Big(p.body.data() + 8, 2));
       nclx.fullRange = (p.body[10] & 0x80) != 0;
@@ -75,10 +74,9 @@ bool TileStream(const HeifItems& items, const SourceFile& file, std::uint32_t id
   if (lengthBytes == 3) return false;  // not a length HEVC allows
   stream.clear();
   auto append = [&](const std::uint8_t* nal, std::size_t length) {
-    const std::uint8_t prefix[4] = {static_cast<std::uint8_t>(length >> 24),
-                                    static_cast<std::uint8_t>(length >> 16),
-                                    static_cast<std::uint8_t>(length >> 8),
-                                    static_cast<std::uint8_t>(length)};
+    const std::uint8_t prefix[4] = {
+        static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
+        static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
     stream.insert(stream.end(), prefix, prefix + 4);
     stream.insert(stream.end(), nal, nal + length);
   };

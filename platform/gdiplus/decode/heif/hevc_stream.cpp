@@ -106,7 +106,6 @@ Status PushNals(de265_decoder_context* context, const std::vector<std::uint8_t>&
   return Ok;
 }
 
-
 // One decode of the whole stream in a fresh context; `warned` says whether libde265 found
 // anything wrong with it.
 Status DecodeOnce(const std::vector<std::uint8_t>& stream, bool sao,

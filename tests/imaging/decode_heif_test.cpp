@@ -478,6 +478,28 @@ TEST(HeicGrid, StreamedRowByRowAsLibheifComposesIt) {
   }
 }
 
+// An AVIF grid whose dimg names one tile in two cells.
+TEST(AvifGrid, ATileNamedTwiceShowsInBothCells) {
+  HeifSpec spec = QuadrantSpec(HeifCodec::kAv1, 128, 64, 8);
+  spec.gridColumns = 2;
+  spec.gridRows = 1;
+  Bytes file = MakeHeif(spec);
+  const std::string text(file.begin(), file.end());
+  const std::size_t dimg = text.find("dimg");
+  ASSERT_NE(dimg, std::string::npos);
+  // from (2 bytes), count (2), then the cells' items: the second cell takes the first's.
+  const std::size_t cells = dimg + 4 + 4;
+  file[cells + 2] = file[cells];
+  file[cells + 3] = file[cells + 1];
+  TempDir dir;
+  const Loaded loaded = LoadBytes(dir, file, "repeated.avif");
+  ASSERT_EQ(loaded.decode, Ok);
+  ASSERT_EQ(loaded.image.width, 128u);
+  // The left cell's red and blue, on the right too.
+  EXPECT_TRUE(Near(PixelAt(loaded.image, 96, 16), kRed, 8));
+  EXPECT_TRUE(Near(PixelAt(loaded.image, 96, 48), kBlue, 8));
+}
+
 TEST(AvifSequence, ShowsItsFirstFrame) {
   HeifSpec spec;
   spec.codec = HeifCodec::kAv1;

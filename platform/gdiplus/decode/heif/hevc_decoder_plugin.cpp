@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gdiplus/decode/heif/hevc_stream.h"
+#include "platform/gdiplus/limits.h"
 
 namespace gdiplus {
 namespace {
@@ -134,12 +135,14 @@ heif_error DecodeImage(void* decoder, heif_image** out) {
   const Hevc& hevc = *static_cast<Hevc*>(decoder);
   *out = nullptr;
   heif_error converted = HeifOk();
-  const Status status = DecodeHevcStream(hevc.stream, hevc.strict, [&](const de265_image& picture) {
-    if (*out != nullptr) heif_image_release(*out);
-    *out = nullptr;
-    converted = ToHeifImage(&picture, out);
-    return converted.code == heif_error_Ok ? Ok : GenericError;
-  });
+  // libheif checks the item's stated size against the layer's limits, not the stream's.
+  const Status status = DecodeHevcStream(
+      hevc.stream, hevc.strict, limits::kMaxSourcePixels, [&](const de265_image& picture) {
+        if (*out != nullptr) heif_image_release(*out);
+        *out = nullptr;
+        converted = ToHeifImage(&picture, out);
+        return converted.code == heif_error_Ok ? Ok : GenericError;
+      });
   if (status == Ok) return HeifOk();
   if (*out != nullptr) heif_image_release(*out);
   *out = nullptr;

@@ -19,9 +19,15 @@ namespace {
 constexpr std::uint32_t kBandRows = 16;
 // A tile's side: HEVC's levels allow 8444 luma samples on a side at most; phones use 512.
 constexpr std::uint32_t kMaxTileSide = 8448;
-// A tile's coded data: far beyond any real tile, short of what would strain memory with eight
-// read at once.
-constexpr std::uint64_t kMaxTileBytes = 64u << 20;
+// A tile's coded data: a phone's 512 x 512 tile is about 100 KB; eight of these at once are
+// what the row's decodes may hold of it.
+constexpr std::uint64_t kMaxTileBytes = 16u << 20;
+// A row of tiles, as decoded pixels (3 bytes each once converted): a 260 MP grid of
+// 512 x 512 tiles has 8 MP in a row. Wider rows are libheif's.
+constexpr std::uint64_t kMaxRowPixels = 1u << 25;
+// The coded picture may be larger than its tile (coded in whole blocks of up to 64 x 64, cut
+// by the conformance window), never by more.
+constexpr std::uint32_t kMaxCodedPadding = 64;
 
 std::uint32_t Big(const std::uint8_t* p, int bytes) {
   std::uint32_t v = 0;
@@ -199,9 +205,14 @@ std::optional<HevcGridPlan> PlanHevcGrid(const HeifItems& items, const SourceFil
     if (plan.tileWidth == 0) plan.tileWidth = width, plan.tileHeight = height;
     if (width != plan.tileWidth || height != plan.tileHeight) return std::nullopt;
   }
+  // The tiles cover the output, and each column and row reaches into it.
+  const std::uint64_t coveredWidth = std::uint64_t{plan.tileWidth} * grid->columns;
+  const std::uint64_t coveredHeight = std::uint64_t{plan.tileHeight} * grid->rows;
   if (plan.tileWidth > kMaxTileSide || plan.tileHeight > kMaxTileSide ||
-      std::uint64_t{plan.tileWidth} * grid->columns < grid->width ||
-      std::uint64_t{plan.tileHeight} * grid->rows < grid->height) {
+      coveredWidth < grid->width || coveredHeight < grid->height ||
+      coveredWidth - plan.tileWidth >= grid->width ||
+      coveredHeight - plan.tileHeight >= grid->height ||
+      coveredWidth * plan.tileHeight > kMaxRowPixels) {
     return std::nullopt;
   }
   if (const HeifProperty* irot = items.PropertyOf(items.primary, "irot");
@@ -264,7 +275,9 @@ Status DecodeHevcGrid(const HevcGridPlan& plan, const HeifItems& items, const So
         return OutOfMemory;
       }
       const std::optional<Nclx> nclx = NclxOf(items, id) ? NclxOf(items, id) : gridNclx;
-      results[i] = DecodeHevcStream(stream, false, [&](const de265_image& picture) {
+      const std::uint64_t maxPixels =
+          std::uint64_t{tileWidth + kMaxCodedPadding} * (tileHeight + kMaxCodedPadding);
+      results[i] = DecodeHevcStream(stream, false, maxPixels, [&](const de265_image& picture) {
         return ToRgb(picture, nclx, tileWidth, tileHeight, rgb);
       });
       if (results[i] == OutOfMemory) return OutOfMemory;

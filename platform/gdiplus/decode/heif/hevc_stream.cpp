@@ -1,5 +1,6 @@
 #include "platform/gdiplus/decode/heif/hevc_stream.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -42,10 +43,11 @@ void FillWhite(std::uint8_t* plane, std::size_t bytes, int bits, bool luma) {
   for (std::size_t at = 0; at + 2 <= bytes; at += 2) std::memcpy(plane + at, &sample, 2);
 }
 
-int GetBuffer(de265_decoder_context*, de265_image_spec* spec, de265_image* image, void*) {
+// `limit` points at the stream's largest picture in pixels.
+int GetBuffer(de265_decoder_context*, de265_image_spec* spec, de265_image* image, void* limit) {
   if (spec->width <= 0 || spec->height <= 0 || spec->alignment <= 0 ||
       static_cast<std::uint64_t>(spec->width) * static_cast<std::uint64_t>(spec->height) >
-          limits::kMaxSourcePixels) {
+          *static_cast<const std::uint64_t*>(limit)) {
     return 0;
   }
   const int planes = spec->format == de265_image_format_mono8 ? 1 : 3;
@@ -108,14 +110,14 @@ Status PushNals(de265_decoder_context* context, const std::vector<std::uint8_t>&
 
 // One decode of the whole stream in a fresh context; `warned` says whether libde265 found
 // anything wrong with it.
-Status DecodeOnce(const std::vector<std::uint8_t>& stream, bool sao,
+Status DecodeOnce(const std::vector<std::uint8_t>& stream, bool sao, std::uint64_t maxPixels,
                   const std::function<Status(const de265_image&)>& use, bool& warned) {
   warned = false;
   const Context context(de265_new_decoder());
   if (!context) return OutOfMemory;
   // No worker threads: the picture decodes on the calling thread; pictures are decoded side by
   // side by threads of libheif's or of the grid decoder's.
-  de265_set_image_allocation_functions(context.get(), &kAllocation, nullptr);
+  de265_set_image_allocation_functions(context.get(), &kAllocation, &maxPixels);
   if (!sao) de265_set_parameter_bool(context.get(), DE265_DECODER_PARAM_DISABLE_SAO, 1);
   if (const Status pushed = PushNals(context.get(), stream); pushed != Ok) return pushed;
   de265_flush_data(context.get());
@@ -144,12 +146,14 @@ Status DecodeOnce(const std::vector<std::uint8_t>& stream, bool sao,
 }  // namespace
 
 Status DecodeHevcStream(const std::vector<std::uint8_t>& stream, bool strict,
+                        std::uint64_t maxPixels,
                         const std::function<Status(const de265_image&)>& use) {
   bool warned = false;
-  const Status first = DecodeOnce(stream, true, use, warned);
+  const Status first =
+      DecodeOnce(stream, true, std::min(maxPixels, limits::kMaxSourcePixels), use, warned);
   if (!warned) return first;
   if (strict) return GenericError;
-  return DecodeOnce(stream, false, use, warned);
+  return DecodeOnce(stream, false, std::min(maxPixels, limits::kMaxSourcePixels), use, warned);
 }
 
 }  // namespace gdiplus

@@ -20,7 +20,9 @@ namespace gdiplus {
 // sample-adaptive offset, which would fill the blocks never decoded from memory libde265 never
 // wrote; `strict` fails it instead. OutOfMemory when memory ran out, GenericError when no picture
 // came out, else what `use` returned.
+// A picture of more than `maxPixels` (as its parameter sets state it) is not decoded.
 Status DecodeHevcStream(const std::vector<std::uint8_t>& stream, bool strict,
+                        std::uint64_t maxPixels,
                         const std::function<Status(const de265_image&)>& use);
 
 }  // namespace gdiplus

@@ -251,6 +251,7 @@ std::optional<std::vector<std::uint8_t>> HeifItems::Data(const SourceFile& file,
   }
   std::uint64_t at = 0;
   for (const HeifExtent& extent : item->extents) {
+    if (extent.length == 0) continue;
     if (item->constructionMethod == 1) {
       if (extent.offset > idat.size() || extent.length > idat.size() - extent.offset) {
         return std::nullopt;

@@ -303,6 +303,13 @@ TEST(AvifGrid, CellsAreComposedIntoOnePicture) {
   for (int q = 0; q < 4; ++q) {
     EXPECT_TRUE(Near(CentreOf(loaded.image, q), expected[q], 8)) << "cell " << q;
   }
+  const gdiplus::RgbImage reference = LibheifPicture(file);
+  ASSERT_EQ(reference.width, 128u);
+  int worst = 0;
+  for (std::size_t i = 0; i < reference.pixels.size(); ++i) {
+    worst = std::max(worst, std::abs(loaded.image.pixels[i] - reference.pixels[i]));
+  }
+  EXPECT_LE(worst, 3);
 }
 
 // Croppers and some cameras keep the whole coded picture and say in clap which part to show.

@@ -17,12 +17,12 @@
 #include "platform/gdiplus/decode/decoders.h"
 #include "platform/gdiplus/decode/exif_fields.h"
 #include "platform/gdiplus/decode/heif/avif_decoder.h"
+#include "platform/gdiplus/decode/heif/grid_rows.h"
 #include "platform/gdiplus/decode/heif/heif_brands.h"
 #include "platform/gdiplus/decode/heif/heif_colour.h"
 #include "platform/gdiplus/decode/heif/heif_file_reader.h"
 #include "platform/gdiplus/decode/heif/heif_metadata.h"
 #include "platform/gdiplus/decode/heif/heif_prepare.h"
-#include "platform/gdiplus/decode/heif/hevc_grid.h"
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/resolution.h"
@@ -151,11 +151,11 @@ class HeifDecoder final : public Decoder {
     info_.width = static_cast<std::uint32_t>(width);
     info_.height = static_cast<std::uint32_t>(height);
     info_.orientation = 1;
-    // A grid of HEVC tiles is streamed a row of tiles at a time instead (hevc_grid.h), stored
+    // A grid of HEVC tiles is streamed a row of tiles at a time instead (grid_rows.h), stored
     // as it is and turned by the drawing. Alpha is libheif's to compose.
     if (!heif_image_handle_has_alpha_channel(handle_.get())) {
       items_ = ReadHeifItems(file_);
-      if (items_) grid_ = PlanHevcGrid(*items_, file_);
+      if (items_) grid_ = PlanGridRows(*items_, file_);
     }
     if (grid_) {
       const HeifGrid& grid = grid_->grid;
@@ -177,7 +177,7 @@ class HeifDecoder final : public Decoder {
   }
 
   Status DecodeRows(RowSink& sink, std::uint32_t, std::uint32_t) override {
-    if (grid_) return DecodeHevcGrid(*grid_, *items_, file_, sink);
+    if (grid_) return DecodeGridRows(*grid_, *items_, file_, sink);
     const std::unique_ptr<heif_decoding_options, OptionsFreer> options(
         heif_decoding_options_alloc());
     if (!options) return OutOfMemory;
@@ -265,13 +265,15 @@ class HeifDecoder final : public Decoder {
   std::unique_ptr<heif_image_handle, HandleFreer> handle_;
   // For a grid we stream: its items and the plan.
   std::optional<HeifItems> items_;
-  std::optional<HevcGridPlan> grid_;
+  std::optional<GridPlan> grid_;
 };
 
 }  // namespace
 
 Status OpenHeifDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder) {
-  if (IsAvifFile(file)) {
+  // An AVIF grid without alpha is decoded a row of tiles at a time here (grid_rows.h); libavif
+  // would decode it whole.
+  if (IsAvifFile(file) && !IsGridWithoutAlpha(file)) {
     // libavif has a view of its own of the file, so that libheif can still have this one for
     // what libavif refuses: a picture beyond its size limit (a grid; libheif checks it against
     // ours), or a file breaking a rule of libavif's that libheif does not keep (the order of

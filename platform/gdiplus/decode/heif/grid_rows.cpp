@@ -1,4 +1,4 @@
-#include "platform/gdiplus/decode/heif/hevc_grid.h"
+#include "platform/gdiplus/decode/heif/grid_rows.h"
 
 #include <avif/avif.h>
 
@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/gdiplus/decode/heif/av1_tile.h"
 #include "platform/gdiplus/decode/heif/hevc_stream.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/threads/shares.h"
@@ -25,9 +26,9 @@ constexpr std::uint64_t kMaxTileBytes = 16u << 20;
 // A row of tiles, as decoded pixels (3 bytes each once converted): a 260 MP grid of
 // 512 x 512 tiles has 8 MP in a row. Wider rows are libheif's.
 constexpr std::uint64_t kMaxRowPixels = 1u << 25;
-// The coded picture may be larger than its tile (coded in whole blocks of up to 64 x 64, cut
-// by the conformance window), never by more.
-constexpr std::uint32_t kMaxCodedPadding = 64;
+// The coded picture may be larger than its tile (coded in whole blocks of up to 64 x 64, or
+// 128 x 128 in AV1), never by more.
+constexpr std::uint32_t kMaxCodedPadding = 128;
 
 std::uint32_t Big(const std::uint8_t* p, int bytes) {
   std::uint32_t v = 0;
@@ -114,17 +115,65 @@ bool TileStream(const HeifItems& items, const SourceFile& file, std::uint32_t id
   return true;
 }
 
-avifPixelFormat FormatOf(de265_chroma chroma) {
-  switch (chroma) {
-    case de265_chroma_mono:
-      return AVIF_PIXEL_FORMAT_YUV400;
-    case de265_chroma_420:
-      return AVIF_PIXEL_FORMAT_YUV420;
-    case de265_chroma_422:
-      return AVIF_PIXEL_FORMAT_YUV422;
-    default:
-      return AVIF_PIXEL_FORMAT_YUV444;
+// A decoded picture's planes as either decoder leaves them, valid while it holds them.
+struct Planes {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t bits = 8;
+  avifPixelFormat format = AVIF_PIXEL_FORMAT_YUV420;
+  const std::uint8_t* data[3] = {};
+  std::uint32_t stride[3] = {};  // bytes
+  int matrix = 2;                // H.273, as the stream states it
+  bool fullRange = true;
+};
+
+std::optional<Planes> PlanesOf(const de265_image& picture) {
+  Planes planes;
+  const int width = de265_get_image_width(&picture, 0);
+  const int height = de265_get_image_height(&picture, 0);
+  const int bits = de265_get_bits_per_pixel(&picture, 0);
+  if (width <= 0 || height <= 0 || bits < 8 || bits > 16) return std::nullopt;
+  planes.width = static_cast<std::uint32_t>(width);
+  planes.height = static_cast<std::uint32_t>(height);
+  planes.bits = static_cast<std::uint32_t>(bits);
+  const de265_chroma chroma = de265_get_chroma_format(&picture);
+  planes.format = chroma == de265_chroma_mono  ? AVIF_PIXEL_FORMAT_YUV400
+                  : chroma == de265_chroma_420 ? AVIF_PIXEL_FORMAT_YUV420
+                  : chroma == de265_chroma_422 ? AVIF_PIXEL_FORMAT_YUV422
+                                               : AVIF_PIXEL_FORMAT_YUV444;
+  for (int c = 0; c < (chroma == de265_chroma_mono ? 1 : 3); ++c) {
+    int stride = 0;
+    planes.data[c] = de265_get_image_plane(&picture, c, &stride);
+    if (planes.data[c] == nullptr || stride <= 0 || de265_get_bits_per_pixel(&picture, c) != bits) {
+      return std::nullopt;
+    }
+    planes.stride[c] = static_cast<std::uint32_t>(stride);
   }
+  planes.matrix = de265_get_image_matrix_coefficients(&picture);
+  planes.fullRange = de265_get_image_full_range_flag(&picture) != 0;
+  return planes;
+}
+
+std::optional<Planes> PlanesOf(const Dav1dPicture& picture) {
+  Planes planes;
+  if (picture.p.w <= 0 || picture.p.h <= 0 || picture.seq_hdr == nullptr) return std::nullopt;
+  planes.width = static_cast<std::uint32_t>(picture.p.w);
+  planes.height = static_cast<std::uint32_t>(picture.p.h);
+  planes.bits = static_cast<std::uint32_t>(picture.p.bpc);
+  const Dav1dPixelLayout layout = picture.p.layout;
+  planes.format = layout == DAV1D_PIXEL_LAYOUT_I400   ? AVIF_PIXEL_FORMAT_YUV400
+                  : layout == DAV1D_PIXEL_LAYOUT_I420 ? AVIF_PIXEL_FORMAT_YUV420
+                  : layout == DAV1D_PIXEL_LAYOUT_I422 ? AVIF_PIXEL_FORMAT_YUV422
+                                                      : AVIF_PIXEL_FORMAT_YUV444;
+  for (int c = 0; c < (layout == DAV1D_PIXEL_LAYOUT_I400 ? 1 : 3); ++c) {
+    planes.data[c] = static_cast<const std::uint8_t*>(picture.data[c]);
+    const ptrdiff_t stride = picture.stride[c == 0 ? 0 : 1];
+    if (planes.data[c] == nullptr || stride <= 0) return std::nullopt;
+    planes.stride[c] = static_cast<std::uint32_t>(stride);
+  }
+  planes.matrix = picture.seq_hdr->mtrx;
+  planes.fullRange = picture.seq_hdr->color_range != 0;
+  return planes;
 }
 
 struct ImageFreer {
@@ -132,32 +181,25 @@ struct ImageFreer {
 };
 
 // The decoded tile into `rgb` (tileWidth x tileHeight, 3 bytes a pixel, white beyond what the
-// picture covers), through libavif's conversion (libyuv's where it has one) over a view of
-// libde265's planes.
-Status ToRgb(const de265_image& picture, const std::optional<Nclx>& nclx, std::uint32_t tileWidth,
-             std::uint32_t tileHeight, std::vector<std::uint8_t>& rgb) {
-  const int width = de265_get_image_width(&picture, 0);
-  const int height = de265_get_image_height(&picture, 0);
-  const int bits = de265_get_bits_per_pixel(&picture, 0);
-  if (width <= 0 || height <= 0 || bits < 8 || bits > 16) return GenericError;
+// picture covers), through libavif's conversion over a view of the decoder's planes; the
+// tile's or grid's nclx, where there is one, says how to read them, else the stream does.
+Status ToRgb(const std::optional<Planes>& planes, const std::optional<Nclx>& nclx,
+             std::uint32_t tileWidth, std::uint32_t tileHeight, std::vector<std::uint8_t>& rgb) {
+  if (!planes || planes->bits < 8 || planes->bits > 16) return GenericError;
   const std::unique_ptr<avifImage, ImageFreer> view(avifImageCreateEmpty());
   if (!view) return OutOfMemory;
-  const de265_chroma chroma = de265_get_chroma_format(&picture);
-  view->width = static_cast<std::uint32_t>(width);
-  view->height = static_cast<std::uint32_t>(height);
-  view->depth = static_cast<std::uint32_t>(bits);
-  view->yuvFormat = FormatOf(chroma);
-  const int matrix = nclx ? nclx->matrix : de265_get_image_matrix_coefficients(&picture);
-  view->matrixCoefficients = static_cast<avifMatrixCoefficients>(matrix);
-  const bool full = nclx ? nclx->fullRange : de265_get_image_full_range_flag(&picture) != 0;
-  view->yuvRange = full ? AVIF_RANGE_FULL : AVIF_RANGE_LIMITED;
-  for (int c = 0; c < (chroma == de265_chroma_mono ? 1 : 3); ++c) {
-    int stride = 0;
-    view->yuvPlanes[c] = const_cast<std::uint8_t*>(de265_get_image_plane(&picture, c, &stride));
-    if (view->yuvPlanes[c] == nullptr || de265_get_bits_per_pixel(&picture, c) != bits) {
-      return GenericError;
-    }
-    view->yuvRowBytes[c] = static_cast<std::uint32_t>(stride);
+  // A picture larger than its tile is converted where the tile lies, the rest cut off.
+  view->width = std::min(planes->width, tileWidth);
+  view->height = std::min(planes->height, tileHeight);
+  view->depth = planes->bits;
+  view->yuvFormat = planes->format;
+  view->matrixCoefficients =
+      static_cast<avifMatrixCoefficients>(nclx ? nclx->matrix : planes->matrix);
+  view->yuvRange =
+      (nclx ? nclx->fullRange : planes->fullRange) ? AVIF_RANGE_FULL : AVIF_RANGE_LIMITED;
+  for (int c = 0; c < 3; ++c) {
+    view->yuvPlanes[c] = const_cast<std::uint8_t*>(planes->data[c]);
+    view->yuvRowBytes[c] = planes->stride[c];
   }
   view->imageOwnsYUVPlanes = AVIF_FALSE;
   std::fill(rgb.begin(), rgb.end(), 0xFF);
@@ -165,14 +207,10 @@ Status ToRgb(const de265_image& picture, const std::optional<Nclx>& nclx, std::u
   avifRGBImageSetDefaults(&out, view.get());
   out.format = AVIF_RGB_FORMAT_RGB;
   out.depth = 8;
-  out.width = std::min(view->width, tileWidth);
-  out.height = std::min(view->height, tileHeight);
   out.rowBytes = tileWidth * 3;
+  // Nearest chroma, as libheif converts the grids it composes.
   out.chromaUpsampling = AVIF_CHROMA_UPSAMPLING_NEAREST;
   out.pixels = rgb.data();
-  // A picture larger than its tile is converted where the tile lies, the rest cut off.
-  view->width = out.width;
-  view->height = out.height;
   const avifResult converted = avifImageYUVToRGB(view.get(), &out);
   view->yuvPlanes[0] = view->yuvPlanes[1] = view->yuvPlanes[2] = nullptr;
   return converted == AVIF_RESULT_OK ? Ok : GenericError;
@@ -187,19 +225,24 @@ int OrientationOfRotation(int angle) {
 
 }  // namespace
 
-std::optional<HevcGridPlan> PlanHevcGrid(const HeifItems& items, const SourceFile& file) {
+std::optional<GridPlan> PlanGridRows(const HeifItems& items, const SourceFile& file) {
   std::optional<HeifGrid> grid = PrimaryGrid(items, file);
   if (!grid) return std::nullopt;
   if (items.PropertyOf(items.primary, "imir") != nullptr ||
       items.PropertyOf(items.primary, "clap") != nullptr) {
     return std::nullopt;
   }
-  HevcGridPlan plan;
+  GridPlan plan;
+  const HeifItem* first = items.Find(grid->tiles.front());
+  if (first == nullptr) return std::nullopt;
+  plan.av1 = IsType(first->type, "av01");
+  if (!plan.av1 && !IsType(first->type, "hvc1")) return std::nullopt;
   for (const std::uint32_t tile : grid->tiles) {
     const HeifItem* item = items.Find(tile);
     std::uint32_t width = 0, height = 0;
-    if (item == nullptr || !IsType(item->type, "hvc1") || !SizeOf(items, tile, width, height) ||
-        items.PropertyOf(tile, "hvcC") == nullptr) {
+    if (item == nullptr || !IsType(item->type, plan.av1 ? "av01" : "hvc1") ||
+        !SizeOf(items, tile, width, height) ||
+        items.PropertyOf(tile, plan.av1 ? "av1C" : "hvcC") == nullptr) {
       return std::nullopt;
     }
     if (plan.tileWidth == 0) plan.tileWidth = width, plan.tileHeight = height;
@@ -223,7 +266,16 @@ std::optional<HevcGridPlan> PlanHevcGrid(const HeifItems& items, const SourceFil
   return plan;
 }
 
-Status DecodeHevcGrid(const HevcGridPlan& plan, const HeifItems& items, const SourceFile& file,
+bool IsGridWithoutAlpha(const SourceFile& file) {
+  const std::optional<HeifItems> items = ReadHeifItems(file);
+  if (!items || !PlanGridRows(*items, file)) return false;
+  for (const auto& [alpha, masters] : items->auxiliaryOf) {
+    if (std::find(masters.begin(), masters.end(), items->primary) != masters.end()) return false;
+  }
+  return true;
+}
+
+Status DecodeGridRows(const GridPlan& plan, const HeifItems& items, const SourceFile& file,
                       RowSink& sink) {
   const HeifGrid& grid = plan.grid;
   const std::uint32_t tileWidth = plan.tileWidth;
@@ -267,19 +319,32 @@ Status DecodeHevcGrid(const HevcGridPlan& plan, const HeifItems& items, const So
       std::vector<std::uint8_t>& rgb = *targets[i];
       std::vector<std::uint8_t> stream;
       try {
-        if (!TileStream(items, file, id, stream)) {
-          std::fill(rgb.begin(), rgb.end(), 0xFF);
-          return Ok;
+        if (plan.av1) {
+          // An AV1 item's data is the stream as it is.
+          std::optional<std::vector<std::uint8_t>> data = items.Data(file, id, kMaxTileBytes);
+          if (data) stream = std::move(*data);
+        } else if (!TileStream(items, file, id, stream)) {
+          stream.clear();
         }
       } catch (const std::bad_alloc&) {
         return OutOfMemory;
       }
+      if (stream.empty()) {
+        std::fill(rgb.begin(), rgb.end(), 0xFF);
+        return Ok;
+      }
       const std::optional<Nclx> nclx = NclxOf(items, id) ? NclxOf(items, id) : gridNclx;
       const std::uint64_t maxPixels =
           std::uint64_t{tileWidth + kMaxCodedPadding} * (tileHeight + kMaxCodedPadding);
-      results[i] = DecodeHevcStream(stream, false, maxPixels, [&](const de265_image& picture) {
-        return ToRgb(picture, nclx, tileWidth, tileHeight, rgb);
-      });
+      results[i] =
+          plan.av1
+              ? DecodeAv1Tile(stream, maxPixels,
+                              [&](const Dav1dPicture& picture) {
+                                return ToRgb(PlanesOf(picture), nclx, tileWidth, tileHeight, rgb);
+                              })
+              : DecodeHevcStream(stream, false, maxPixels, [&](const de265_image& picture) {
+                  return ToRgb(PlanesOf(picture), nclx, tileWidth, tileHeight, rgb);
+                });
       if (results[i] == OutOfMemory) return OutOfMemory;
       if (results[i] != Ok) std::fill(rgb.begin(), rgb.end(), 0xFF);
       return Ok;

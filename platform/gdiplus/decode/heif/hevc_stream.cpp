@@ -58,8 +58,9 @@ int GetBuffer(de265_decoder_context*, de265_image_spec* spec, de265_image* image
     const int bits = de265_get_bits_per_pixel(image, c);
     if (shape.width <= 0 || bits < 1 || bits > 16) break;
     const int alignment = spec->alignment;
-    strides[c] = (shape.width + alignment - 1) / alignment * alignment;
-    const std::size_t rowBytes = static_cast<std::size_t>(strides[c]) * (bits > 8 ? 2 : 1);
+    // In bytes, as libde265 takes it: samples of more than 8 bits take two.
+    strides[c] = (shape.width + alignment - 1) / alignment * alignment * (bits > 8 ? 2 : 1);
+    const std::size_t rowBytes = static_cast<std::size_t>(strides[c]);
     const std::size_t bytes = rowBytes * static_cast<std::size_t>(shape.height);
     // aligned_alloc wants a multiple of its alignment.
     const std::size_t allocated = (bytes + kPlanePadding + 63) / 64 * 64;
@@ -71,7 +72,7 @@ int GetBuffer(de265_decoder_context*, de265_image_spec* spec, de265_image* image
     for (void* m : memory) std::free(m);
     return 0;
   }
-  // The stride is in samples; each plane's own memory is its user data, to be freed.
+  // Each plane's own memory is its user data, to be freed.
   for (int c = 0; c < planes; ++c)
     de265_set_image_plane(image, c, memory[c], strides[c], memory[c]);
   return 1;
@@ -108,17 +109,22 @@ Status PushNals(de265_decoder_context* context, const std::vector<std::uint8_t>&
   return Ok;
 }
 
-// One decode of the whole stream in a fresh context; `warned` says whether libde265 found
-// anything wrong with it.
-Status DecodeOnce(const std::vector<std::uint8_t>& stream, bool sao, std::uint64_t maxPixels,
-                  const std::function<Status(const de265_image&)>& use, bool& warned) {
-  warned = false;
+}  // namespace
+
+Status DecodeHevcStream(const std::vector<std::uint8_t>& stream, bool strict,
+                        std::uint64_t maxPixels,
+                        const std::function<Status(const de265_image&)>& use) {
+  std::uint64_t limit = std::min(maxPixels, limits::kMaxSourcePixels);
   const Context context(de265_new_decoder());
   if (!context) return OutOfMemory;
   // No worker threads: the picture decodes on the calling thread; pictures are decoded side by
   // side by threads of libheif's or of the grid decoder's.
-  de265_set_image_allocation_functions(context.get(), &kAllocation, &maxPixels);
-  if (!sao) de265_set_parameter_bool(context.get(), DE265_DECODER_PARAM_DISABLE_SAO, 1);
+  de265_set_image_allocation_functions(context.get(), &kAllocation, &limit);
+  // libde265's sample-adaptive offset writes into a picture of its own allocating and hands
+  // that on, so the blocks a cut or damaged stream never reached (with a warning or without
+  // one) would carry whatever that memory held. Without it they keep our white; it is worth
+  // 0.00-0.05 dB on x265's pictures at quality 85-50 and costs up to 15 % of the decode.
+  de265_set_parameter_bool(context.get(), DE265_DECODER_PARAM_DISABLE_SAO, 1);
   if (const Status pushed = PushNals(context.get(), stream); pushed != Ok) return pushed;
   de265_flush_data(context.get());
   Status result = GenericError;  // no picture came out
@@ -134,26 +140,19 @@ Status DecodeOnce(const std::vector<std::uint8_t>& stream, bool sao, std::uint64
     if (decoded != DE265_OK && decoded != DE265_ERROR_WAITING_FOR_INPUT_DATA) break;
     // The first picture is the image; an item holds no more.
     if (const de265_image* picture = de265_get_next_picture(context.get()); picture != nullptr) {
-      if (!used) result = use(*picture);
+      // Only a picture in our planes is known to hold nothing but what was decoded into white.
+      if (!used) {
+        result =
+            de265_get_image_plane_user_data(picture, 0) != nullptr ? use(*picture) : GenericError;
+      }
       used = true;
       de265_release_next_picture(context.get());
     }
   }
-  while (de265_get_warning(context.get()) != DE265_OK) warned = true;
-  return result;
-}
-
-}  // namespace
-
-Status DecodeHevcStream(const std::vector<std::uint8_t>& stream, bool strict,
-                        std::uint64_t maxPixels,
-                        const std::function<Status(const de265_image&)>& use) {
   bool warned = false;
-  const Status first =
-      DecodeOnce(stream, true, std::min(maxPixels, limits::kMaxSourcePixels), use, warned);
-  if (!warned) return first;
-  if (strict) return GenericError;
-  return DecodeOnce(stream, false, std::min(maxPixels, limits::kMaxSourcePixels), use, warned);
+  while (de265_get_warning(context.get()) != DE265_OK) warned = true;
+  if (strict && warned) return GenericError;
+  return result;
 }
 
 }  // namespace gdiplus

@@ -15,11 +15,10 @@
 namespace gdiplus {
 
 // `stream` is NAL units each behind a 4-byte big-endian length (parameter sets first).
-// `use` gets the first picture, valid during the call. A stream libde265 warns about is
-// decoded once more (`use` is then called again, and its second result stands) without its
-// sample-adaptive offset, which would fill the blocks never decoded from memory libde265 never
-// wrote; `strict` fails it instead. OutOfMemory when memory ran out, GenericError when no picture
-// came out, else what `use` returned.
+// `use` gets the first picture, valid during the call. libde265's sample-adaptive offset is
+// not applied (hevc_stream.cpp says why). `strict` fails a stream libde265 warns about.
+// OutOfMemory when memory ran out, GenericError when no picture came out, else what `use`
+// returned.
 // A picture of more than `maxPixels` (as its parameter sets state it) is not decoded.
 Status DecodeHevcStream(const std::vector<std::uint8_t>& stream, bool strict,
                         std::uint64_t maxPixels,

@@ -24,9 +24,25 @@ std::shared_ptr<const ColourProfile> ColourProfile::FromIcc(std::vector<std::uin
   return std::shared_ptr<const ColourProfile>(new ColourProfile(std::move(icc), greyPixels));
 }
 
+bool ColourProfile::BuildConversion() const {
+  if (!grey_) {
+    toSrgb_ = Build(icc_, false, 0);
+    return toSrgb_ != nullptr;
+  }
+  // Little CMS's optimised grey transform samples the curves at a few points and interpolates
+  // between them, which is coarse where sRGB's curve is steep: a linear-light level 1 came out
+  // 6 for 13. Grey has 256 levels only, so each goes through the whole pipeline once instead.
+  const Transform exact = Build(icc_, true, kCheckOnly);
+  if (!exact) return false;
+  std::uint8_t levels[256 * 3] = {};
+  for (int v = 0; v < 256; ++v) levels[v * 3] = static_cast<std::uint8_t>(v);
+  cmsDoTransform(exact.get(), levels, greyToSrgb_.data(), 256);
+  return true;
+}
+
 Status ColourProfile::ToSrgb(const RgbImage& image, RgbImage& out) const {
-  std::call_once(built_, [&] { toSrgb_ = Build(icc_, grey_, 0); });
-  if (!toSrgb_) return OutOfMemory;
+  std::call_once(built_, [&] { converts_ = BuildConversion(); });
+  if (!converts_) return OutOfMemory;
   out.width = image.width;
   out.height = image.height;
   try {
@@ -35,7 +51,18 @@ Status ColourProfile::ToSrgb(const RgbImage& image, RgbImage& out) const {
     return OutOfMemory;
   }
   for (std::uint32_t y = 0; y < image.height; ++y) {
-    cmsDoTransform(toSrgb_.get(), image.row(y), out.row(y), image.width);
+    if (!grey_) {
+      cmsDoTransform(toSrgb_.get(), image.row(y), out.row(y), image.width);
+      continue;
+    }
+    const std::uint8_t* in = image.row(y);
+    std::uint8_t* to = out.row(y);
+    for (std::uint32_t x = 0; x < image.width; ++x, in += 3, to += 3) {
+      const std::uint8_t* srgb = greyToSrgb_.data() + std::size_t{in[0]} * 3;
+      to[0] = srgb[0];
+      to[1] = srgb[1];
+      to[2] = srgb[2];
+    }
   }
   return Ok;
 }

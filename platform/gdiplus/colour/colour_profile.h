@@ -3,6 +3,7 @@
 // profile or is converted to sRGB through it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -35,12 +36,18 @@ class ColourProfile {
  private:
   ColourProfile(std::vector<std::uint8_t> icc, bool grey) : icc_(std::move(icc)), grey_(grey) {}
 
+  // The transform (RGB) or the table (grey); false when neither could be had.
+  bool BuildConversion() const;
+
   std::vector<std::uint8_t> icc_;
   bool grey_ = false;
   // Built on the first conversion only: a copy that carries the profile needs none, and
   // building one costs about 3 % of a 24 MP JPEG's whole drop.
   mutable std::once_flag built_;
+  mutable bool converts_ = false;
   mutable Transform toSrgb_;
+  // Grey level v's sRGB at 3 * v.
+  mutable std::array<std::uint8_t, 256 * 3> greyToSrgb_{};
 };
 
 }  // namespace gdiplus::colour

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
 #include "platform/gdiplus/colour/colour_profile.h"
 #include "tests/imaging/colour/through_profile.h"
 #include "tests/imaging/fixtures/decode_test_support.h"
@@ -77,6 +81,49 @@ TEST(BuiltProfile, IsDatedTheSameEveryTime) {
   const std::vector<std::uint8_t> newYear = {0x07, 0xEA, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(dateOf(rgb), newYear);
   EXPECT_EQ(dateOf(grey), newYear);
+}
+
+// sRGB's encoding of a linear-light level, as the standard's formula gives it.
+int SrgbOfLinear(double linear) {
+  const double v = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+  return static_cast<int>(std::lround(v * 255));
+}
+
+// sRGB's curve is steepest at black: a linear-light source's darkest levels are where a
+// transform sampled at a few points and interpolated between them goes wrong first.
+TEST(BuiltProfile, LinearLightIsExactInTheDarks) {
+  const Chromaticity d65 = Bt709Primaries().white;
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> icc;
+    bool grey;
+  } cases[] = {
+      {"grey", BuildGreyProfile(d65, GammaCurve(1.0), "linear grey"), true},
+      {"RGB", BuildRgbProfile(Bt709Primaries(), GammaCurve(1.0), "linear RGB"), false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.icc.empty()) << c.name;
+    const auto profile = ColourProfile::FromIcc(c.icc, c.grey);
+    ASSERT_TRUE(profile) << c.name;
+    gdiplus::RgbImage levels;
+    levels.width = 256;
+    levels.height = 1;
+    for (int v = 0; v < 256; ++v) {
+      const auto b = static_cast<std::uint8_t>(v);
+      levels.pixels.insert(levels.pixels.end(), {b, b, b});
+    }
+    gdiplus::RgbImage out;
+    ASSERT_EQ(profile->ToSrgb(levels, out), Ok);
+    int worst = 0, worstLevel = 0;
+    for (int v = 0; v < 256; ++v) {
+      const int expected = SrgbOfLinear(v / 255.0);
+      for (int channel = 0; channel < 3; ++channel) {
+        const int error = std::abs(out.pixels[v * 3 + channel] - expected);
+        if (error > worst) worst = error, worstLevel = v;
+      }
+    }
+    EXPECT_LE(worst, 1) << c.name << ": level " << worstLevel << " is off by " << worst;
+  }
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 // HEIC and AVIF: the kinds phones, cameras and browsers write (lossy, alpha, 10 and 12 bits,
 // rotated and mirrored, sequences), their colours as profiles, their EXIF and XMP found, and
 // damaged files giving nothing rather than a wrong picture.
+#include <avif/avif.h>
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "platform/gdiplus/colour/built_profile.h"
 #include "platform/gdiplus/colour/colour_profile.h"
+#include "platform/gdiplus/decode/heif/heif_grid.h"
+#include "platform/gdiplus/file/source_file.h"
 #include "platform/gdiplus/orientation.h"
 #include "tests/imaging/colour/through_profile.h"
 #include "tests/imaging/fixtures/heif_fixtures.h"
@@ -303,6 +308,208 @@ TEST(AvifGrid, CellsAreComposedIntoOnePicture) {
   for (int q = 0; q < 4; ++q) {
     EXPECT_TRUE(Near(CentreOf(loaded.image, q), expected[q], 8)) << "cell " << q;
   }
+  const gdiplus::RgbImage reference = LibheifPicture(file);
+  ASSERT_EQ(reference.width, 128u);
+  int worst = 0;
+  for (std::size_t i = 0; i < reference.pixels.size(); ++i) {
+    worst = std::max(worst, std::abs(loaded.image.pixels[i] - reference.pixels[i]));
+  }
+  EXPECT_LE(worst, 3);
+}
+
+// Croppers and some cameras keep the whole coded picture and say in clap which part to show.
+TEST(AvifCleanAperture, GivesTheCroppedPictureLibheifShows) {
+  HeifSpec spec = QuadrantSpec(HeifCodec::kAv1, 64, 48, 8);
+  spec.crop = {8, 4, 40, 32};  // reaching into all four quadrants, off centre
+  const Bytes file = MakeHeif(spec);
+  ASSERT_FALSE(file.empty());
+  ASSERT_NE(std::string(file.begin(), file.end()).find("clap"), std::string::npos);
+  TempDir dir;
+  const Loaded loaded = LoadBytes(dir, file, "cropped.avif");
+  ASSERT_EQ(loaded.open, Ok);
+  ASSERT_EQ(loaded.decode, Ok);
+  EXPECT_EQ(loaded.info.width, 40u);
+  EXPECT_EQ(loaded.info.height, 32u);
+  const gdiplus::RgbImage reference = LibheifPicture(file);
+  ASSERT_EQ(reference.width, 40u);
+  ASSERT_EQ(reference.height, 32u);
+  // The quadrant boundaries at 32 and 24 of the whole are at 24 and 20 of the crop.
+  const std::uint32_t points[4][2] = {{12, 10}, {32, 10}, {12, 26}, {32, 26}};
+  const Rgb expected[4] = {kRed, kGreen, kBlue, {255, 255, 0}};
+  for (int q = 0; q < 4; ++q) {
+    const Rgb got = PixelAt(loaded.image, points[q][0], points[q][1]);
+    EXPECT_TRUE(Near(got, expected[q], 8)) << "quadrant " << q;
+    EXPECT_TRUE(Near(got, PixelAt(reference, points[q][0], points[q][1]), 8)) << "quadrant " << q;
+  }
+}
+
+bool LibavifParses(const Bytes& file) {
+  avifDecoder* decoder = avifDecoderCreate();
+  decoder->strictFlags = AVIF_STRICT_DISABLED;
+  const bool parsed = avifDecoderSetIOMemory(decoder, file.data(), file.size()) == AVIF_RESULT_OK &&
+                      avifDecoderParse(decoder) == AVIF_RESULT_OK;
+  avifDecoderDestroy(decoder);
+  return parsed;
+}
+
+// libavif wants hdlr first in meta, as no other reader does; such files are read through
+// libheif.
+TEST(AvifRefusedByLibavif, IsReadThroughLibheif) {
+  for (const bool alpha : {false, true}) {
+    HeifSpec spec = QuadrantSpec(HeifCodec::kAv1, 64, 48, 8);
+    spec.alpha = alpha;
+    const Bytes file = SwapFirstMetaBoxes(MakeHeif(spec));
+    ASSERT_FALSE(file.empty());
+    ASSERT_FALSE(LibavifParses(file)) << "alpha " << alpha;
+    TempDir dir;
+    const Loaded loaded = LoadBytes(dir, file, "refused.avif");
+    ASSERT_EQ(loaded.open, Ok) << "alpha " << alpha;
+    ASSERT_EQ(loaded.decode, Ok) << "alpha " << alpha;
+    EXPECT_EQ(loaded.info.width, 64u);
+    const Rgb expected[4] = {kRed, kGreen, kBlue, {255, 255, 0}};
+    for (int q = 0; q < 4; ++q) {
+      EXPECT_TRUE(Near(CentreOf(loaded.image, q), expected[q], 8))
+          << "alpha " << alpha << ", quadrant " << q;
+    }
+  }
+}
+
+// A HEIC whose picture data breaks off leaves blocks libde265 never decodes. They are white,
+// and the same in every decode whatever earlier pictures left in memory.
+TEST(HeicCutShort, GivesTheSameCopyEveryTimeWhiteWhereNothingWasDecoded) {
+  HeifSpec spec;
+  spec.width = 80;
+  spec.height = 60;
+  // Noise, so that the slice is long and cutting it leaves most blocks undecoded.
+  std::uint32_t seed = 1;
+  spec.rgba = RgbaSamples(80, 60, 8, [&](std::uint32_t, std::uint32_t) {
+    seed = seed * 1103515245u + 12345u;
+    const int v = static_cast<int>(seed >> 24);
+    return Rgba{v, 255 - v, v / 2, 255};
+  });
+  const Bytes whole = MakeHeif(spec);
+  const Bytes cut = CutHevcSlice(whole, 0.3);
+  ASSERT_FALSE(cut.empty());
+  // Other pictures first, of other sizes, so that the heap holds their pixels.
+  HeifSpec other = QuadrantSpec(HeifCodec::kHevc, 96, 64, 8);
+  const Bytes others[] = {MakeHeif(other), whole,
+                          MakeHeif(QuadrantSpec(HeifCodec::kHevc, 80, 60, 8))};
+  TempDir dir;
+  std::vector<gdiplus::RgbImage> copies;
+  for (const Bytes& before : others) {
+    ASSERT_EQ(LoadBytes(dir, before, "before.heic").decode, Ok);
+    const Loaded loaded = LoadBytes(dir, cut, "cut.heic");
+    ASSERT_EQ(loaded.decode, Ok);
+    copies.push_back(loaded.image);
+  }
+  for (std::size_t i = 1; i < copies.size(); ++i) {
+    EXPECT_TRUE(copies[i].pixels == copies[0].pixels) << "decode " << i << " differs";
+  }
+  EXPECT_EQ(PixelAt(copies[0], 79, 59), kWhite);
+  EXPECT_EQ(PixelAt(copies[0], 40, 50), kWhite);
+}
+
+// Grids are told apart before libavif parses the file (each tile's decoder then gets one
+// thread); nothing else is taken for one.
+TEST(HeifGrid, IsFoundFromTheItemBoxes) {
+  HeifSpec grid = QuadrantSpec(HeifCodec::kAv1, 128, 128, 8);
+  grid.gridColumns = grid.gridRows = 2;
+  const Bytes gridFile = MakeHeif(grid);
+  const struct {
+    const char* name;
+    Bytes file;
+    bool isGrid;
+  } cases[] = {
+      {"AVIF grid", gridFile, true},
+      {"AVIF", MakeHeif(QuadrantSpec(HeifCodec::kAv1, 64, 48, 8)), false},
+      // libheif 1.15 writes even one picture as a grid of one tile.
+      {"HEIC of libheif's", MakeHeif(QuadrantSpec(HeifCodec::kHevc, 64, 48, 8)), true},
+      {"cut inside meta", Bytes(gridFile.begin(), gridFile.begin() + 200), false},
+      {"not HEIF", Bytes(64, 0x55), false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    gdiplus::SourceFile file;
+    ASSERT_EQ(gdiplus::SourceFile::Open(dir.Write("f.avif", c.file), file), Ok) << c.name;
+    EXPECT_EQ(gdiplus::PrimaryItemIsGrid(file), c.isGrid) << c.name;
+  }
+}
+
+// Phones store HEIC as grids of tiles, which are decoded a row of tiles at a time: each cell
+// shows its tile, a tile named in several cells shows in each, the last column and row are cut
+// to the output, and irot turns the whole; all as libheif composes it.
+TEST(HeicGrid, StreamedRowByRowAsLibheifComposesIt) {
+  const Rgba colours[] = {{220, 30, 30, 255},
+                          {30, 200, 40, 255},
+                          {40, 60, 220, 255},
+                          {230, 220, 40, 255},
+                          {120, 120, 120, 255}};
+  std::vector<Bytes> tiles;
+  for (const Rgba& c : colours) {
+    HeifSpec tile;
+    tile.width = tile.height = 64;
+    // A flat colour with a dark dot in the top-left corner, so that a turned or moved tile shows.
+    tile.rgba = RgbaSamples(64, 64, 8, [&](std::uint32_t x, std::uint32_t y) {
+      return x < 16 && y < 16 ? Rgba{0, 0, 0, 255} : c;
+    });
+    tiles.push_back(MakeHeif(tile));
+    ASSERT_FALSE(tiles.back().empty());
+  }
+  const struct {
+    const char* name;
+    HeicGridSpec spec;
+  } cases[] = {
+      {"2 x 2", {tiles, {0, 1, 2, 3}, 2, 2, 128, 128}},
+      {"last column and row cut", {tiles, {0, 1, 2, 3, 4, 0}, 3, 2, 160, 100}},
+      {"one tile repeated", {tiles, {4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4}, 4, 3, 256, 192}},
+      {"turned", {tiles, {0, 1, 2, 3, 4, 0}, 3, 2, 192, 128, 1}},
+  };
+  for (const auto& c : cases) {
+    const Bytes file = MakeHeicGrid(c.spec);
+    ASSERT_FALSE(file.empty()) << c.name;
+    const gdiplus::RgbImage reference = LibheifPicture(file);
+    ASSERT_GT(reference.width, 0u) << c.name;
+    TempDir dir;
+    const Loaded loaded = LoadBytes(dir, file, "grid.heic");
+    ASSERT_EQ(loaded.decode, Ok) << c.name;
+    EXPECT_EQ(loaded.info.width, c.spec.width) << c.name;
+    EXPECT_EQ(loaded.info.height, c.spec.height) << c.name;
+    const gdiplus::OrientedSize upright = gdiplus::UprightSize(loaded.info);
+    ASSERT_EQ(upright.width, reference.width) << c.name;
+    ASSERT_EQ(upright.height, reference.height) << c.name;
+    int worst = 0;
+    for (std::uint32_t y = 0; y < reference.height; ++y) {
+      for (std::uint32_t x = 0; x < reference.width; ++x) {
+        const Rgb got = UprightPixel(loaded.image, loaded.info.orientation, x, y);
+        const Rgb want = PixelAt(reference, x, y);
+        worst = std::max(
+            {worst, std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
+      }
+    }
+    EXPECT_LE(worst, 3) << c.name;
+  }
+}
+
+// An AVIF grid whose dimg names one tile in two cells.
+TEST(AvifGrid, ATileNamedTwiceShowsInBothCells) {
+  HeifSpec spec = QuadrantSpec(HeifCodec::kAv1, 128, 64, 8);
+  spec.gridColumns = 2;
+  spec.gridRows = 1;
+  Bytes file = MakeHeif(spec);
+  const std::string text(file.begin(), file.end());
+  const std::size_t dimg = text.find("dimg");
+  ASSERT_NE(dimg, std::string::npos);
+  // from (2 bytes), count (2), then the cells' items: the second cell takes the first's.
+  const std::size_t cells = dimg + 4 + 4;
+  file[cells + 2] = file[cells];
+  file[cells + 3] = file[cells + 1];
+  TempDir dir;
+  const Loaded loaded = LoadBytes(dir, file, "repeated.avif");
+  ASSERT_EQ(loaded.decode, Ok);
+  ASSERT_EQ(loaded.image.width, 128u);
+  // The left cell's red and blue, on the right too.
+  EXPECT_TRUE(Near(PixelAt(loaded.image, 96, 16), kRed, 8));
+  EXPECT_TRUE(Near(PixelAt(loaded.image, 96, 48), kBlue, 8));
 }
 
 TEST(AvifSequence, ShowsItsFirstFrame) {

@@ -2,7 +2,8 @@
 // composed over white; samples of more than 8 bits rounded to 8. libavif keeps the AV1
 // decoder's own planes and converts them to RGB on request, so the rows are converted a band
 // at a time as they go to the sink, and the decode holds the YUV planes and nothing more.
-// Pictures beyond one AV1 frame's largest size (grids) are left to libheif. Its rotation and
+// What libavif refuses at open (pictures beyond one AV1 frame's largest size, files breaking
+// a rule libheif does not hold them to) is left to libheif. Its rotation and
 // mirroring (irot, imir) become the orientation the drawing applies; the
 // crop (clap) is applied here.
 #include <avif/avif.h>
@@ -19,6 +20,7 @@
 #include "platform/gdiplus/decode/exif_fields.h"
 #include "platform/gdiplus/decode/heif/avif_file_reader.h"
 #include "platform/gdiplus/decode/heif/heif_colour.h"
+#include "platform/gdiplus/decode/heif/heif_grid.h"
 #include "platform/gdiplus/decode/heif/heif_metadata.h"
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/limits.h"
@@ -65,8 +67,14 @@ class AvifDecoder final : public Decoder {
     decoder_.reset(avifDecoderCreate());
     if (!decoder_) return OutOfMemory;
     avifDecoder* decoder = decoder_.get();
+    // libavif gives each tile of a grid its own AV1 decoder, all alive at once and run one
+    // after another: with a thread each, a phone's 48 tiles decode in less time and memory
+    // than with eight each (0.26 s and 100 MiB against 0.8 s and 190 MiB, avifdec at
+    // 4032 x 3024), and as many threads as tiles are alive, not eight times as many.
     decoder->maxThreads =
-        static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
+        PrimaryItemIsGrid(file_)
+            ? 1
+            : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
     decoder->imageSizeLimit = limits::kMaxAv1FramePixels;
     decoder->imageDimensionLimit = limits::kMaxAv1FrameSide;
     decoder->imageCountLimit = limits::kMaxAvifSequenceFrames;
@@ -86,8 +94,9 @@ class AvifDecoder final : public Decoder {
     crop_ = {0, 0, image.width, image.height};
     if (image.transformFlags & AVIF_TRANSFORM_CLAP) {
       avifCropRect clap{};
+      // libavif writes its reason for a clap it cannot use into the diagnostics it is given.
       if (avifCropRectConvertCleanApertureBox(&clap, &image.clap, image.width, image.height,
-                                              image.yuvFormat, nullptr)) {
+                                              image.yuvFormat, &decoder->diag)) {
         crop_ = clap;
       }
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,10 +17,12 @@
 #include "platform/gdiplus/decode/decoders.h"
 #include "platform/gdiplus/decode/exif_fields.h"
 #include "platform/gdiplus/decode/heif/avif_decoder.h"
+#include "platform/gdiplus/decode/heif/grid_rows.h"
 #include "platform/gdiplus/decode/heif/heif_brands.h"
 #include "platform/gdiplus/decode/heif/heif_colour.h"
 #include "platform/gdiplus/decode/heif/heif_file_reader.h"
 #include "platform/gdiplus/decode/heif/heif_metadata.h"
+#include "platform/gdiplus/decode/heif/heif_prepare.h"
 #include "platform/gdiplus/decode/image_buffer.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/resolution.h"
@@ -114,6 +117,9 @@ class HeifDecoder final : public Decoder {
   explicit HeifDecoder(SourceFile file) : file_(std::move(file)) {}
 
   Status ReadHeader() {
+    // Done by PrepareDecoders where the layer starts a decoder process; called directly (the
+    // tests, the fuzz targets), the decoders prepare themselves.
+    PrepareHeifDecoders();
     context_.reset(heif_context_alloc());
     if (!context_) return OutOfMemory;
     // libheif refuses sides beyond this before it allocates anything for them; ours (the area
@@ -145,6 +151,24 @@ class HeifDecoder final : public Decoder {
     info_.width = static_cast<std::uint32_t>(width);
     info_.height = static_cast<std::uint32_t>(height);
     info_.orientation = 1;
+    // A grid of HEVC tiles is streamed a row of tiles at a time instead (grid_rows.h), stored
+    // as it is and turned by the drawing. Alpha is libheif's to compose.
+    if (!heif_image_handle_has_alpha_channel(handle_.get())) {
+      items_ = ReadHeifItems(file_);
+      if (items_) grid_ = PlanGridRows(*items_, file_);
+    }
+    if (grid_) {
+      const HeifGrid& grid = grid_->grid;
+      // What libheif shows is the grid turned: a grid of another size is libheif's to decode.
+      if (OrientedWidth(grid.width, grid.height, grid_->orientation) == info_.width &&
+          OrientedHeight(grid.width, grid.height, grid_->orientation) == info_.height) {
+        info_.width = grid_->grid.width;
+        info_.height = grid_->grid.height;
+        info_.orientation = grid_->orientation;
+      } else {
+        grid_.reset();
+      }
+    }
     info_.profile = HeifProfile(handle_.get());
     info_.metadata = HeifMetadata(handle_.get());
     TakeExifResolution(ParseExif(info_.metadata.exif.data(), info_.metadata.exif.size()),
@@ -153,6 +177,7 @@ class HeifDecoder final : public Decoder {
   }
 
   Status DecodeRows(RowSink& sink, std::uint32_t, std::uint32_t) override {
+    if (grid_) return DecodeGridRows(*grid_, *items_, file_, sink);
     const std::unique_ptr<heif_decoding_options, OptionsFreer> options(
         heif_decoding_options_alloc());
     if (!options) return OutOfMemory;
@@ -238,18 +263,24 @@ class HeifDecoder final : public Decoder {
   // After the file: the context reads through it, so it is destroyed first.
   std::unique_ptr<heif_context, ContextFreer> context_;
   std::unique_ptr<heif_image_handle, HandleFreer> handle_;
+  // For a grid we stream: its items and the plan.
+  std::optional<HeifItems> items_;
+  std::optional<GridPlan> grid_;
 };
 
 }  // namespace
 
 Status OpenHeifDecoder(SourceFile file, std::unique_ptr<Decoder>& decoder) {
-  if (IsAvifFile(file)) {
+  // An AVIF grid without alpha is decoded a row of tiles at a time here (grid_rows.h); libavif
+  // would decode it whole.
+  if (IsAvifFile(file) && !IsGridWithoutAlpha(file)) {
     // libavif has a view of its own of the file, so that libheif can still have this one for
-    // a picture beyond libavif's size limit (a grid; libheif checks it against ours).
+    // what libavif refuses: a picture beyond its size limit (a grid; libheif checks it against
+    // ours), or a file breaking a rule of libavif's that libheif does not keep (the order of
+    // boxes in meta, a property it wants and libheif does without).
     SourceFile view = file.Slice(0, file.size());
     if (view.fd() < 0) return OutOfMemory;
-    const Status status = OpenAvifDecoder(std::move(view), decoder);
-    if (status != OutOfMemory) return status;
+    if (OpenAvifDecoder(std::move(view), decoder) == Ok) return Ok;
   }
   return OpenIfHeaderReads<HeifDecoder>(std::move(file), decoder);
 }

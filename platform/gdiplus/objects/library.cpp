@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/gdiplus/guarded_call.h"
+#include "platform/gdiplus/remote/spawner_process.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input,
     liveTokens.insert(issued);
     started.store(true, std::memory_order_release);
     *token = issued;
+    // The decoder worker's process starts now, while the caller gets ready for its first file.
+    gdiplus::remote::LaunchSpawner();
     return Ok;
   });
 }

@@ -61,6 +61,8 @@ class Spawner {
  public:
   bool StartWorker(int sourceFd, NewWorker& worker) {
     const std::lock_guard lock(mutex_);
+    // One launched ahead (Launch) is greeted now; one that does not answer is replaced.
+    if (socket_ >= 0 && !greeted_ && !Greeted()) Stop();
     // A spawner that died since the last source is started anew, once.
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (socket_ < 0 && !Start()) return false;
@@ -76,9 +78,21 @@ class Spawner {
     return false;
   }
 
+  // Starts the first spawner there is without waiting for it to answer, so that its start
+  // (loading the codecs, preparing librsvg's fonts: tens of milliseconds) overlaps whatever
+  // the program does before its first source.
+  void Launch() {
+    const std::lock_guard lock(mutex_);
+    if (socket_ >= 0) return;
+    for (const std::string& path : WorkerExecutables()) {
+      if (TrustedExecutable(path) && Spawn(path)) return;
+    }
+  }
+
   void Stop() {
     if (socket_ >= 0) ::close(socket_);
     socket_ = -1;
+    greeted_ = false;
     if (pid_ > 0) {
       // Still our child, not yet waited for, so the id cannot name another process.
       ::kill(pid_, SIGKILL);
@@ -123,13 +137,16 @@ class Spawner {
 
   bool Start() {
     for (const std::string& path : WorkerExecutables()) {
-      if (TrustedExecutable(path) && StartFrom(path)) return true;
+      if (TrustedExecutable(path) && Spawn(path)) {
+        if (Greeted()) return true;
+        Stop();
+      }
     }
     return false;
   }
 
-  // The spawner from `path`, if it answers with this build's protocol.
-  bool StartFrom(const std::string& path) {
+  // The spawner from `path`, started; it has yet to answer.
+  bool Spawn(const std::string& path) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -163,23 +180,26 @@ class Spawner {
     }
     socket_ = ends[0];
     pid_ = pid;
+    return true;
+  }
+
+  // Whether the spawner started answers with this build's protocol.
+  bool Greeted() {
     channel::Hello hello;
     channel::FrameHeader frame;
     const channel::Deadline deadline = SilenceDeadline();
-    if (channel::ReadFrameHeader(socket_, frame, &deadline) &&
-        frame.type == static_cast<std::uint32_t>(channel::MessageType::kHello) &&
-        frame.length == sizeof hello &&
-        channel::ReadAll(socket_, &hello, sizeof hello, &deadline) &&
-        hello.protocol == channel::kProtocolVersion) {
-      return true;
-    }
-    Stop();
-    return false;
+    greeted_ = channel::ReadFrameHeader(socket_, frame, &deadline) &&
+               frame.type == static_cast<std::uint32_t>(channel::MessageType::kHello) &&
+               frame.length == sizeof hello &&
+               channel::ReadAll(socket_, &hello, sizeof hello, &deadline) &&
+               hello.protocol == channel::kProtocolVersion;
+    return greeted_;
   }
 
   std::mutex mutex_;
-  int socket_ = -1;  // guarded by mutex_
-  pid_t pid_ = -1;   // guarded by mutex_
+  int socket_ = -1;       // guarded by mutex_
+  pid_t pid_ = -1;        // guarded by mutex_
+  bool greeted_ = false;  // guarded by mutex_: its Hello has been read
 };
 
 Spawner& TheSpawner() {
@@ -197,6 +217,10 @@ bool StartWorker(int sourceFd, NewWorker& worker) {
 }
 
 void testing::ServeInThisProcess(ServeInProcess serve) { servedHere.store(serve); }
+
+void LaunchSpawner() {
+  if (servedHere.load() == nullptr) TheSpawner().Launch();
+}
 
 void StopSpawner() {
   Spawner& spawner = TheSpawner();

@@ -17,6 +17,9 @@ struct NewWorker {
 // it could not start a worker; nothing is then open.
 bool StartWorker(int sourceFd, NewWorker& worker);
 
+// Starts the spawner now, without waiting for it: the first StartWorker then finds it ready.
+void LaunchSpawner();
+
 // Ends the spawner (the workers running go on until their channels close).
 void StopSpawner();
 

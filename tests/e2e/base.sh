@@ -56,7 +56,15 @@ E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/velmora-e2e.XXXXXX")
 # shellcheck source=tests/e2e/util.sh
 source "$E2E_DIR/util.sh"
 
+# A check ends through finish, die or skip; any other end is a shell error (bash has printed
+# it, with its line), which is reported as the failure it is.
+E2E_ENDED=""
 e2e_cleanup() {
+  local status=$?
+  if [ -z "$E2E_ENDED" ] && [ "$status" -ne 0 ]; then
+    echo "FAIL: the check ended on a shell error (status $status) after: ${E2E_LAST_NOTE:-its start}" >&2
+    E2E_FAILURES=$((E2E_FAILURES + 1))
+  fi
   stop_jobs "${E2E_PIDS[@]}"
   if [ "$E2E_FAILURES" -eq 0 ]; then
     rm -rf "$E2E_TMP"
@@ -69,6 +77,7 @@ trap e2e_cleanup EXIT
 die() {
   echo "FAIL: $*" >&2
   E2E_FAILURES=$((E2E_FAILURES + 1))
+  E2E_ENDED=die
   exit 1
 }
 
@@ -77,9 +86,13 @@ bad() {
   E2E_FAILURES=$((E2E_FAILURES + 1))
 }
 
-note() { echo "-- $*"; }
+note() {
+  E2E_LAST_NOTE=$*
+  echo "-- $*"
+}
 
 finish() {
+  E2E_ENDED=finish
   if [ "$E2E_FAILURES" -ne 0 ]; then
     echo "$E2E_FAILURES check(s) failed" >&2
     exit 1
@@ -119,7 +132,7 @@ HOME_Y=284
 CLOSE_X=185
 CLOSE_Y=12
 
-# wait_exit PID: waits up to 20 s for PID to end; sets EXIT_STATUS, or returns 1 if it runs on.
+# wait_exit PID: waits up to 20 s (scaled) for PID to end; sets EXIT_STATUS, or returns 1 if it runs on.
 wait_exit() {
   local pid=$1
   if ! poll 200 has_ended "$pid"; then
@@ -134,12 +147,34 @@ wait_exit() {
 # expect_exit CODE WHAT: the running velmora must end with CODE.
 expect_exit() {
   if ! wait_exit "$VM_PID"; then
-    bad "$2: velmora still runs 20 s later (expected exit code $1)"
+    bad "$2: velmora still runs $(limit 20) s later (expected exit code $1)"
     kill "$VM_PID" 2>/dev/null
     wait "$VM_PID" 2>/dev/null
   elif [ "$EXIT_STATUS" -ne "$1" ]; then
     bad "$2: exit code $EXIT_STATUS, expected $1"
   fi
+}
+
+# --- windows --------------------------------------------------------------------------------
+
+# locate VAR VERB ID WHAT: the array VAR set to the "X Y W H" that the driver's VERB (geometry
+# or frame) gives for window ID, asked again for up to 5 s while it finds nothing; a window the
+# driver cannot find ends the check, saying what it looked for and what it got, so that nothing
+# is done at a place that is not the window's.
+locate() {
+  local -n located=$1
+  local verb=$2 id=$3 what=$4 answer=""
+  has_box() {
+    answer=$("$verb" "$id" 2>&1)
+    [[ $answer =~ ^-?[0-9]+\ -?[0-9]+\ [0-9]+\ [0-9]+$ ]]
+  }
+  if ! poll 50 has_box; then
+    local shown=no
+    window_shown "$id" && shown=yes
+    die "$what: the driver's $verb finds no place for window $id within $(limit 5) s" \
+      "(it answered '$answer'; window_shown says $shown)"
+  fi
+  read -r -a located <<<"$answer"
 }
 
 # --- files ---------------------------------------------------------------------------------
@@ -150,7 +185,7 @@ pixel() {
     -format "%[fx:round(255*r)],%[fx:round(255*g)],%[fx:round(255*b)]" info:
 }
 
-# wait_file FILE: true once FILE exists, within 30 s.
+# wait_file FILE: true once FILE exists, within 30 s (scaled).
 wait_file() { poll 300 test -e "$1"; }
 
 # image_info FILE: "FORMAT WIDTHxHEIGHT" as ImageMagick reads it (BMP2 and BMP3, the header
@@ -248,29 +283,29 @@ drag_from() {
   local i steps=10
   pointer_to "$1" "$2"
   button down
-  sleep 0.3
+  pause 0.3
   for ((i = 1; i <= steps; i++)); do
     pointer_to $(($1 + $3 * i / steps)) $(($2 + $4 * i / steps))
-    sleep 0.05
+    pause 0.05
   done
-  sleep 0.3
+  pause 0.3
   button up
 }
 
 # press_drag WIN X Y DX DY: the same from window coordinates of WIN.
 press_drag() {
   local g
-  read -r -a g <<<"$(geometry "$1")"
+  locate g geometry "$1" "a drag from ($2, $3) of window $1"
   drag_from $((g[0] + $2)) $((g[1] + $3)) "$4" "$5"
 }
 
 # click_window WIN X Y: one left click at window coordinates.
 click_window() {
   local g
-  read -r -a g <<<"$(geometry "$1")"
+  locate g geometry "$1" "a click at ($2, $3) of window $1"
   pointer_to $((g[0] + $2)) $((g[1] + $3))
   button down
-  sleep 0.05
+  pause 0.05
   button up
 }
 
@@ -316,10 +351,10 @@ shows_skin() {
   [ "$LAST_DIFF" = 0 ]
 }
 
-# expect_skin WHAT: the main window shows the skin within 10 s.
+# expect_skin WHAT: the main window shows the skin within 10 s (scaled).
 expect_skin() {
   local g
-  read -r -a g <<<"$(geometry "$VM_WIN")"
+  locate g geometry "$VM_WIN" "$1: the main window"
   if ! poll 100 shows_skin "${g[0]}" "${g[1]}"; then
     compare -fuzz 1% "$LAST_SHOT.masked.png" "$E2E_TMP/skin.masked.png" "$LAST_SHOT.diff.png" \
       2>/dev/null
@@ -334,7 +369,7 @@ expect_skin() {
 # the program's own transparency on Wayland.
 expect_shaped() {
   local g painted wrong
-  read -r -a g <<<"$(geometry "$VM_WIN")"
+  locate g geometry "$VM_WIN" "$1: the main window"
   next_shot
   shoot "${g[@]}" "$SHOT" || die "$1: no screenshot"
   convert "$DESKTOP" -crop "${g[2]}x${g[3]}+${g[0]}+${g[1]}" +repage "PNG24:$E2E_TMP/behind.png"
@@ -364,11 +399,11 @@ drop_files() {
   DRAG_WIN=$(find_window "$DRAG_PID" '^velmora drag source$')
   [ -n "$DRAG_WIN" ] || die "the drag source shows no window"
   local g d
-  read -r -a g <<<"$(geometry "$DRAG_WIN")"
-  read -r -a d <<<"$(geometry "$VM_WIN")"
+  locate g geometry "$DRAG_WIN" "the drop: the drag source"
+  locate d geometry "$VM_WIN" "the drop: the main window"
   if ((g[0] < 20 || g[0] > 60 || g[1] < 20 || g[1] > 60)) && place_window "$DRAG_WIN" 20 20; then
-    in_corner() { read -r -a g <<<"$(geometry "$DRAG_WIN")" && ((g[0] < 100 && g[1] < 100)); }
-    poll 20 in_corner || die "the drag source cannot be moved out of the way"
+    in_corner() { locate g geometry "$DRAG_WIN" "the drop: the drag source" && ((g[0] < 100 && g[1] < 100)); }
+    poll 20 in_corner || die "the drag source cannot be moved out of the way (it is at ${g[*]})"
   fi
   ((g[0] + g[2] <= d[0] + 100 || g[0] > d[0] + 100 || g[1] + g[3] <= d[1] + 100 ||
     g[1] > d[1] + 100)) || die "the drag source (${g[*]}) covers the main window's middle (${d[*]})"
@@ -431,7 +466,8 @@ close_during_batch() {
   click_window "$VM_WIN" "$CLOSE_X" "$CLOSE_Y"
   batch_running || bad "$1: the batch was over before the click"
   has_ended "$VM_PID" && bad "$1: the program ended at once, with its batch under way"
-  while ! has_ended "$VM_PID" && batch_running; do sleep 0.05; done
+  poll 600 eval '! batch_running || has_ended "$VM_PID"' ||
+    bad "$1: the batch was not over $(limit 60) s after the click"
   poll 200 has_ended "$VM_PID"
   for s in "${sources[@]}"; do
     out="${s%.jpg}_resized.jpg"

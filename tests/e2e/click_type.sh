@@ -53,8 +53,8 @@ for c in "${cases[@]}"; do
   rm -f "$output"
   drop_files "$dir/photo.jpg"
   wait_dialog "$how"
-  read -r -a g <<<"$(geometry "$VM_WIN")"
-  read -r -a f <<<"$(frame "$DLG_WIN")"
+  locate g geometry "$VM_WIN" "$how: the main window"
+  locate f frame "$DLG_WIN" "$how: the dialog"
   note "$how: the dialog drawn at ${f[*]}, the main window at ${g[*]}"
   if [ "$how" != "no click" ]; then
     at=""
@@ -65,11 +65,11 @@ for c in "${cases[@]}"; do
     [ -n "$at" ] || die "$how: the dialog covers every point of the main window to click"
     # shellcheck disable=SC2086  # two numbers
     click_window "$VM_WIN" $at
-    sleep 0.5
+    pause 0.5
     # Where the compositor declines to activate it (sway), the program shows the dialog anew:
     # another window, maybe elsewhere.
     DLG_WIN=$(find_window "$VM_PID" '^Enter New Size$') || die "$how: the dialog is gone"
-    read -r -a f <<<"$(frame "$DLG_WIN")"
+    locate f frame "$DLG_WIN" "$how (at $at): the dialog shown anew"
     poll 20 is_active "$DLG_WIN" || bad "$how (at $at): the dialog lost the keyboard focus"
     expect_dialog_on_top "$how (at $at)"
   fi

@@ -33,8 +33,9 @@ start_velmora
 note "the dialog"
 drop_files "$source"
 wait_dialog "the dialog"
-read -r -a f <<<"$(frame "$DLG_WIN")"
-note "the dialog at $(geometry "$DLG_WIN"), drawn as ${f[*]}; the main window at $(geometry "$VM_WIN")"
+locate f frame "$DLG_WIN" "the dialog"
+locate g geometry "$VM_WIN" "the dialog: the main window"
+note "the dialog at $(geometry "$DLG_WIN"), drawn as ${f[*]}; the main window at ${g[*]}"
 if [ "$E2E_WINDOW_SYSTEM" = x11 ]; then
   owner=$(xprop -id "$DLG_WIN" WM_TRANSIENT_FOR | sed -n 's/.*# //p')
   [ "$((owner))" = "$((VM_WIN))" ] || bad "the dialog is transient for '$owner', not the main window"
@@ -70,7 +71,7 @@ for c in "${cases[@]}"; do
   first=0
   answer_dialog "$what" "${keys[@]}"
   if [ "$want" = none ]; then
-    sleep 0.5
+    pause 0.5
     [ ! -e "$output" ] || bad "$what: $(basename "$output") was written"
   else
     wait_file "$output" || bad "$what: no $(basename "$output") after 30 s"

@@ -62,7 +62,7 @@ kwin_window() { kwin_windows | awk -v id="$1" '$1 == id'; }
 
 find_window() {
   local i id
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < $(limit 100); i++)); do
     id=$(kwin_windows | awk -v pid="$1" -v re="$2" '
       $2 == pid { t = $0; for (i = 1; i <= 11; i++) sub(/^[^ ]* /, "", t); if (t ~ re) { print $1; exit } }')
     [ -n "$id" ] && echo "$id" && return 0
@@ -96,7 +96,7 @@ shoot() {
 
 cursor_shot() {
   pointer_to "$1" "$2"
-  sleep 0.2
+  pause 0.2
   helper_ask shot "$3.ppm" $(($1 - 24)) $(($2 - 24)) 48 48 cursor >/dev/null &&
     convert "$3.ppm" "PNG24:$3" && rm -f "$3.ppm"
 }

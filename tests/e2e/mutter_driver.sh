@@ -69,7 +69,7 @@ mutter_toplevel() {
 find_window() {
   local log=${E2E_LOGS[$1]-} i title toplevel kind=other id g
   [ -n "$log" ] || die "find_window: process $1 was not started by spawn (no Wayland log)"
-  for ((i = 0; i < 200; i++)); do
+  for ((i = 0; i < $(limit 200); i++)); do
     title=$(sed -n 's/.* -> xdg_toplevel@[0-9]*\.set_title("\(.*\)")$/\1/p' "$log" 2>/dev/null | grep -E -m1 -- "$2")
     if [ -n "$title" ]; then
       toplevel=$(toplevel "$title" "$log")
@@ -92,17 +92,41 @@ find_window() {
 
 window_shown() { mutter_toplevel "$1"; }
 
+# mutter_main_at ID: "X Y" of main window ID: where its skin shows, or, while something covers
+# it (its own dialog), where it was last seen (mutter moves no window by itself, and a covered
+# window cannot be dragged).
+mutter_main_at() {
+  local at seen=$E2E_TMP/mutter-seen/${1#main:}
+  if at=$(helper_ask skin "$MUTTER_SKIN" 2>/dev/null); then
+    mkdir -p "${seen%/*}" && echo "$at" >"$seen"
+    echo "$at"
+  else
+    cat "$seen" 2>/dev/null
+  fi
+}
+
+# mutter_main_shown: "X Y" of the main window of a program still running (the latest seen).
+mutter_main_shown() {
+  local seen pid
+  # shellcheck disable=SC2045  # names are PID:xdg_toplevel@N; the latest seen first
+  for seen in $(ls -t "$E2E_TMP/mutter-seen" 2>/dev/null); do
+    pid=${seen%%:*}
+    has_ended "$pid" || { mutter_main_at "main:$seen" && return 0; }
+  done
+  return 1
+}
+
 geometry() {
   mutter_toplevel "$1" || return 1
   case $1 in
     main:*)
       local at
-      at=$(helper_ask skin "$MUTTER_SKIN" 2>/dev/null) && echo "$at 200 200"
+      at=$(mutter_main_at "$1") && [ -n "$at" ] && echo "$at 200 200"
       ;;
     source:*) helper_ask colour 40 120 60 2>/dev/null ;;
     *)
       local known=() at ds
-      if at=$(helper_ask skin "$MUTTER_SKIN" 2>/dev/null); then
+      if at=$(mutter_main_shown); then
         read -r -a known <<<"$at"
         ds=$(helper_ask colour 40 120 60 2>/dev/null) && read -r -a known <<<"$at $ds 40 120 60"
       fi
@@ -140,7 +164,7 @@ close_window() {
 
 # --- input ----------------------------------------------------------------------------------
 
-pointer_to() { helper_ask move "$1" "$2" && sleep 0.05; }
+pointer_to() { helper_ask move "$1" "$2" && pause 0.05; }
 button() { helper_ask "$1"; }
 key() { helper_ask key "$1"; }
 type_text() { helper_ask type "$1"; }
@@ -153,7 +177,7 @@ shoot() {
 
 cursor_shot() {
   pointer_to "$1" "$2"
-  sleep 0.2
+  pause 0.2
   helper_ask shot "$3.ppm" $(($1 - 24)) $(($2 - 24)) 48 48 cursor && convert "$3.ppm" "PNG24:$3" &&
     rm -f "$3.ppm"
 }

@@ -20,7 +20,7 @@ for case in "${cases[@]}"; do
   what="QT_SCALE_FACTOR=$scale"
   note "$what"
   QT_SCALE_FACTOR=$scale start_velmora
-  read -r -a g <<<"$(geometry "$VM_WIN")"
+  locate g geometry "$VM_WIN" "$what: the main window"
   [ "${g[2]}x${g[3]}" = "${side}x${side}" ] ||
     bad "$what: the window is ${g[2]}x${g[3]} pixels, expected ${side}x${side}"
 

@@ -30,7 +30,7 @@ session_start() {
   local sway_pid=$!
   SESSION_PIDS+=("$sway_pid")
   SWAYSOCK=""
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < $(limit 100); i++)); do
     SWAYSOCK=$(find "$run" -maxdepth 1 -type s -name 'sway-ipc.*.sock' | head -1)
     socket=$(find "$run" -maxdepth 1 -type s -name 'wayland-*' | head -1)
     [ -n "$SWAYSOCK" ] && [ -n "$socket" ] && break
@@ -83,7 +83,7 @@ sway() { swaymsg "$@" >/dev/null; }
 
 find_window() {
   local i id
-  for ((i = 0; i < 200; i++)); do
+  for ((i = 0; i < $(limit 200); i++)); do
     id=$(sway_windows | awk -v pid="$1" -v re="$2" '
       $2 == pid { t = $0; sub(/^[^|]*\| /, "", t); if (t ~ re) { print $1; exit } }')
     [ -n "$id" ] && echo "$id" && return 0
@@ -141,6 +141,6 @@ shoot() {
 
 cursor_shot() {
   pointer_to "$1" "$2"
-  sleep 0.2
+  pause 0.2
   sway_grim $(($1 - 24)) $(($2 - 24)) 48 48 "$3"
 }

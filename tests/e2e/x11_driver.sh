@@ -82,7 +82,7 @@ session_attach() {
 # --- windows ------------------------------------------------------------------------------
 
 find_window() {
-  timeout 20 xdotool search --sync --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -1
+  timeout "$(limit 20)" xdotool search --sync --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -1
 }
 
 window_shown() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
@@ -139,6 +139,6 @@ shoot() { import -silent -window root -crop "$3x$4+$1+$2" +repage "PNG24:$5"; }
 cursor_shot() {
   [ -x "${VELMORA_X_PROBE-}" ] || die "VELMORA_X_PROBE names no X probe (velmora_x_probe)"
   pointer_to "$1" "$2"
-  sleep 0.2
+  pause 0.2
   "$VELMORA_X_PROBE" cursor >"$3"
 }

@@ -3,7 +3,12 @@
 # in a session that scripts/with-session.sh started, as
 #   scripts/with-session.sh KIND bash CHECK.sh VELMORA DRAG_SOURCE SKIN_BMP [CHECK OPTIONS...]
 # and reaches the session only through the verbs of its driver, tests/e2e/KIND_driver.sh,
-# which every driver defines with the same arguments:
+# which every driver defines with the same arguments, and asks what differs between kinds
+# through the capabilities each driver declares (E2E_CAPABILITIES; `has NAME`):
+#
+#   window-manager             something gives out the focus and closes windows on request
+#   activation                 a client's request to activate another of its windows is honoured
+#   client-caption             the program draws its windows' title bars itself
 #
 #   session_start              (launcher) starts the session with one 1024 x 768 screen and
 #                              exports what its clients and verbs need; `skip REASON` where
@@ -12,7 +17,8 @@
 #   session_name               its name and version, for the log
 #   session_attach             once in a check's shell, before any verb below
 #   find_window PID TITLE_RE   the id of PID's first shown window whose title matches, within
-#                              20 s; nothing (and status 1) when none shows
+#                              20 s (scaled, util.sh: limit); nothing (and status 1) when none
+#                              shows
 #   window_shown ID            true while the window is shown
 #   geometry ID                "X Y W H": its client area on the screen
 #   frame ID                   "X Y W H": the window as drawn, decorations included
@@ -33,7 +39,10 @@
 # The drag loop over them (drag_from), the drop (drop_files) and what the checks look at are
 # below, once for every session. Conventions: `bad` records a failed check and goes on, so that
 # one run shows every broken case of a table; `die` ends the check at once; `finish` exits with
-# the verdict. Every wait is bounded, and a process started here is stopped by its pid when the
+# the verdict; every failure says what was looked for and what was found. A verb given a window
+# that is not there ends the check (locate, activate, close_window), so that nothing passes by
+# acting on the bare desktop. Every wait is bounded, by limits scaled to the machine's load
+# (util.sh: poll, limit, pause), and a process started here is stopped by its pid when the
 # check ends.
 # shellcheck disable=SC2034  # settings here are read by the checks that source this file
 set -uo pipefail
@@ -101,14 +110,27 @@ finish() {
   exit 0
 }
 
-[ -n "${E2E_SESSION-}" ] && [ -f "$E2E_DIR/${E2E_SESSION%-bare}_driver.sh" ] ||
+[ -n "${E2E_SESSION-}" ] && [ -f "$E2E_DIR/${E2E_SESSION}_driver.sh" ] ||
   die "no session: run the check under scripts/with-session.sh KIND"
 [ -x "$VELMORA" ] || die "no program at $VELMORA"
 [ -x "$DRAG_SOURCE" ] || die "no drag source at $DRAG_SOURCE"
 [ -f "$SKIN" ] || die "no skin bitmap at $SKIN"
 need convert compare identify md5sum timeout
 # shellcheck source=tests/e2e/x11_driver.sh
-source "$E2E_DIR/${E2E_SESSION%-bare}_driver.sh"
+source "$E2E_DIR/${E2E_SESSION}_driver.sh"
+# has CAPABILITY: the session's driver declares it.
+has() { [[ " $E2E_CAPABILITIES " == *" $1 "* ]]; }
+# A window verb given a window that is not there ends the check.
+eval "driver_$(declare -f activate)"
+eval "driver_$(declare -f close_window)"
+activate() {
+  window_shown "$1" || die "activate: there is no window $1 to activate"
+  driver_activate "$1"
+}
+close_window() {
+  window_shown "$1" || die "close_window: there is no window $1 to close"
+  driver_close_window "$1"
+}
 # shellcheck source=tests/e2e/skin_region.sh
 source "$E2E_DIR/skin_region.sh"
 # shellcheck source=tests/e2e/wayland_checks.sh
@@ -423,8 +445,13 @@ stop_drag_source() {
 # keyboard focus, which it should take by itself.
 wait_dialog() {
   DLG_WIN=$(find_window "$VM_PID" '^Enter New Size$')
-  [ -n "$DLG_WIN" ] || die "$1: no 'Enter New Size' dialog appeared"
-  if [ "$E2E_SESSION" != x11-bare ] && ! poll 50 is_active "$DLG_WIN"; then
+  if [ -z "$DLG_WIN" ]; then
+    local state="still running"
+    has_ended "$VM_PID" && state="ended"
+    die "$1: no window titled 'Enter New Size' of velmora (pid $VM_PID, $state) within" \
+      "$(limit 20) s"
+  fi
+  if has window-manager && ! poll 50 is_active "$DLG_WIN"; then
     bad "$1: the dialog did not take the keyboard focus"
     activate "$DLG_WIN"
   fi

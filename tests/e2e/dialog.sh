@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The New Size dialog as a drop opens it: it takes the keyboard by itself and is transient for
 # the main window; on Wayland its title bar, whoever draws it, shows the whole title, and
-# where the program draws it (mutter) a close button only; sway draws no buttons, KWin's
+# where the program draws it (client-caption: mutter) a close button only; sway draws no buttons, KWin's
 # Breeze minimise and close (on X11 the window manager draws it from the hints
 # dialog_frame.sh checks); it moves by its title bar. Then its keys, one drop each: Escape cancels, Enter is OK,
 # Tab walks the boxes in their order (Width, Height, the ratio box, OK, Cancel), Space ticks
@@ -45,7 +45,7 @@ else
   shoot "${f[@]}" "$SHOT" || die "no screenshot of the dialog"
   [ -z "${VELMORA_DIALOG_SHOT-}" ] || cp "$SHOT" "$VELMORA_DIALOG_SHOT"
   # The compositor's own title bar where it offers one (xdg-decoration: sway, KWin).
-  if [ "$E2E_SESSION" = mutter ]; then
+  if has client-caption; then
     check_caption "$SHOT" 0 0 "${f[2]}" "the dialog"
   else
     check_caption "$SHOT" 0 0 "${f[2]}" "the dialog" title

@@ -4,25 +4,25 @@
 # knows of its windows go through kwin_session.py (fake input, ScreenShot2, KWin scripts); window
 # ids are KWin's (internalId). The verbs are those every driver defines (base.sh lists them);
 # sourced by scripts/with-session.sh and by base.sh.
+# Its window system and what this kind of session offers, which the checks ask (base.sh: has);
+# both read by CMake too.
+E2E_WINDOW_SYSTEM=wayland
+E2E_CAPABILITIES="window-manager activation"
 
 session_name() { echo "KWin $("$E2E_SESSION_DIR/bin/kwin_wayland" --version 2>/dev/null | sed -n 's/^kwin //p')"; }
 
 session_start() {
   command -v kwin_wayland >/dev/null || skip "kwin_wayland is not installed, so it cannot start here"
-  need dbus-daemon /usr/bin/python3
+  need /usr/bin/python3
   /usr/bin/python3 -c 'import dbus' 2>/dev/null || missing python3-dbus
   local dir=$E2E_SESSION_DIR kwin_pid
   # Everything private: the runtime folder (sockets), the bus, settings, data and caches.
   export XDG_RUNTIME_DIR=$dir/runtime XDG_CONFIG_HOME=$dir/config XDG_DATA_HOME=$dir/data
   export XDG_CACHE_HOME=$dir/cache XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland
-  export E2E_WINDOW_SYSTEM=wayland XCURSOR_THEME=Adwaita
+  export E2E_WINDOW_SYSTEM XCURSOR_THEME=Adwaita
   mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
   unset DISPLAY WAYLAND_DISPLAY
-  export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
-  dbus-daemon --session --nofork --nopidfile --nosyslog --address="$DBUS_SESSION_BUS_ADDRESS" \
-    >"$dir/dbus.log" 2>&1 &
-  SESSION_PIDS+=($!)
-  poll 50 test -S "$XDG_RUNTIME_DIR/bus" || { echo "the D-Bus session did not start" >&2; exit 1; }
+  start_session_bus
   # ScreenShot2 answers a program whose desktop file, the first KWin finds for its executable,
   # lists the interface. The helper's is the interpreter's: its desktop file (Debian ships
   # one) is shadowed by one of the same name in XDG_DATA_HOME.

@@ -9,26 +9,27 @@
 # those two drawn in), and has the focus when the program's keyboard was last sent to it.
 # Window ids are KIND:PID:xdg_toplevel@N, KIND main, source or other. The verbs are those
 # every driver defines (base.sh lists them); sourced by scripts/with-session.sh and base.sh.
+# Its window system and what this kind of session offers, which the checks ask (base.sh: has);
+# both read by CMake too.
+E2E_WINDOW_SYSTEM=wayland
+# mutter draws no title bars for Wayland clients: the program draws its own.
+E2E_CAPABILITIES="window-manager activation client-caption"
 
 session_name() { echo "mutter $(mutter --version 2>/dev/null | sed -n 's/^mutter //p' | head -1)"; }
 
 session_start() {
   command -v mutter >/dev/null || skip "mutter is not installed, so it cannot start here"
-  need dbus-daemon pipewire wireplumber /usr/bin/python3
+  need pipewire wireplumber /usr/bin/python3
   /usr/bin/python3 -c 'import dbus, numpy, gi; gi.require_version("Gst", "1.0")' 2>/dev/null ||
     missing "python3-dbus, python3-numpy or GStreamer's introspection data"
   local dir=$E2E_SESSION_DIR wireplumber_pid mutter_pid
   # Everything private: the runtime folder (sockets), the bus, settings and state.
   export XDG_RUNTIME_DIR=$dir/runtime XDG_CONFIG_HOME=$dir/config XDG_STATE_HOME=$dir/state
   export GSETTINGS_BACKEND=memory XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland
-  export E2E_WINDOW_SYSTEM=wayland XCURSOR_THEME=Adwaita
+  export E2E_WINDOW_SYSTEM XCURSOR_THEME=Adwaita
   mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
   unset DISPLAY WAYLAND_DISPLAY
-  export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
-  dbus-daemon --session --nofork --nopidfile --nosyslog --address="$DBUS_SESSION_BUS_ADDRESS" \
-    >"$dir/dbus.log" 2>&1 &
-  SESSION_PIDS+=($!)
-  poll 50 test -S "$XDG_RUNTIME_DIR/bus" || { echo "the D-Bus session did not start" >&2; exit 1; }
+  start_session_bus
   pipewire >"$dir/pipewire.log" 2>&1 &
   SESSION_PIDS+=($!)
   # WirePlumber, which links the screen cast's stream to its reader, gives up on a PipeWire

@@ -59,6 +59,20 @@ await_compositor() {
   fi
 }
 
+# start_session_bus: (launcher) a D-Bus session bus of the session's own, its socket in
+# XDG_RUNTIME_DIR; exports DBUS_SESSION_BUS_ADDRESS.
+start_session_bus() {
+  need dbus-daemon
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
+  dbus-daemon --session --nofork --nopidfile --nosyslog --address="$DBUS_SESSION_BUS_ADDRESS" \
+    >"$E2E_SESSION_DIR/dbus.log" 2>&1 &
+  SESSION_PIDS+=($!)
+  poll 50 test -S "$XDG_RUNTIME_DIR/bus" || {
+    echo "the D-Bus session did not start: $(cat "$E2E_SESSION_DIR/dbus.log")" >&2
+    exit 1
+  }
+}
+
 is_running_job() { jobs -pr | grep -qx "$1"; }
 
 # stop_jobs PID...: stops those of PID... still running as this shell's jobs (a number that

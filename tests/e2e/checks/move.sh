@@ -2,8 +2,8 @@
 # Pressing anywhere outside the close hot spot and dragging moves the window with the pointer,
 # the hot spot's very neighbours included: the compositor's or window manager's move, or, in a
 # session without a window manager (x11-bare), the program's own.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 
 # press at (x, y) in window coordinates, then drag by (dx, dy); the moves add up, and stay
 # clear of the screen's edges, where a compositor may make windows stick. The first one takes

@@ -3,8 +3,8 @@
 # the desktop showing through outside it; centred where the program places it (X11; on Wayland
 # the compositor places it). Whatever stands on the command line, Qt's own options included,
 # changes none of it. The close box ends each run with 1.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 
 argument_sets=(
   ""

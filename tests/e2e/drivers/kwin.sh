@@ -47,7 +47,7 @@ session_start() {
   kwin_on_bus() { dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
     org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1; }
   poll 100 kwin_on_bus || { echo "KWin took no name on its bus" >&2; exit 1; }
-  helper_start kwin_session /usr/bin/python3 "$E2E_DIR/kwin_session.py" "$dir/kwin.log"
+  helper_start kwin_session /usr/bin/python3 "$E2E_DIR/helpers/kwin_session.py" "$dir/kwin.log"
 }
 
 session_stop() { stop_jobs "${SESSION_PIDS[@]}"; }

@@ -3,10 +3,11 @@
 # functions. Sourced, never run.
 
 # E2E_SLOWDOWN: how many times its time on an idle machine every limit below allows (1 to 4):
-# the load per core when the session started, so that on a busy machine a check waits longer
-# rather than fails. The launcher sets it once for the session and its checks.
+# the machine's load per core (both counted over the whole machine, whatever cores this runs
+# on) when the session started, so that on a busy machine a check waits longer rather than
+# fails. The launcher sets it once for the session and its checks.
 if [ -z "${E2E_SLOWDOWN-}" ]; then
-  E2E_SLOWDOWN=$(awk -v cores="$(nproc)" '{ f = int($1 / cores + 0.99)
+  E2E_SLOWDOWN=$(awk -v cores="$(nproc --all)" '{ f = int($1 / cores + 0.99)
     print (f < 1 ? 1 : f > 4 ? 4 : f) }' /proc/loadavg 2>/dev/null || echo 1)
   export E2E_SLOWDOWN
 fi

@@ -3,8 +3,8 @@
 # dialog and the dialog over the main window: "5" and Enter typed after the click answer the
 # dialog (Width 5) as they do without the click. The main window is disabled while the dialog
 # is open, and a disabled window passes its activation on to the popup it owns.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 
 dir=$E2E_TMP/click
 mkdir -p "$dir"

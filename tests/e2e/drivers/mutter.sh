@@ -46,7 +46,7 @@ session_start() {
   SESSION_PIDS+=("$mutter_pid")
   await_compositor mutter "$mutter_pid" "$dir/mutter.log"
   has_ended "$wireplumber_pid" && { echo "WirePlumber ended: $(cat "$dir/wireplumber.log")" >&2; exit 1; }
-  helper_start mutter_session /usr/bin/python3 "$E2E_DIR/mutter_session.py"
+  helper_start mutter_session /usr/bin/python3 "$E2E_DIR/helpers/mutter_session.py"
 }
 
 session_stop() { stop_jobs "${SESSION_PIDS[@]}"; }

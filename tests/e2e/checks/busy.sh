@@ -6,8 +6,8 @@
 # shows its skin after; on X11 a window that covered ours and went away leaves the skin behind,
 # and so does the open dialog where it leaves the window uncovered. A click on the close box
 # during a batch ends the program with 1, but only once every output is written.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 
 PROBE=${VELMORA_X_PROBE-}
 [ "$E2E_WINDOW_SYSTEM" != x11 ] || [ -x "$PROBE" ] || die "VELMORA_X_PROBE names no X probe"

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # The end-to-end driver for X11: a private Xvfb with openbox on it, or without any window
-# manager where X11_WINDOW_MANAGER is none (x11-bare_driver.sh). Windows are X windows, found
+# manager where X11_WINDOW_MANAGER is none (x11-bare.sh). Windows are X windows, found
 # and measured by xdotool and xwininfo; input is XTEST's (xdotool), screenshots ImageMagick's
 # import. The verbs are those every driver defines (base.sh lists them); sourced by
 # scripts/with-session.sh and by base.sh.

@@ -3,8 +3,8 @@
 # makes it, and showing, pixel for pixel, the skin the generator drew for that scale (the
 # corner squares, which the rounded shape leaves to the background, not compared); the close
 # box still answers at its place.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 
 res=$(dirname "$SKIN")
 # scale, the generator's picture, the window's side and the corner square's side in pixels

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # One drop of three files whose middle one is text named .jpg: the first and the third are
 # written, the middle one is passed over without a trace.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 
 dir=$E2E_TMP/mixed
 mkdir -p "$dir"

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # The end-to-end driver for sway: a private headless sway (wlroots, pixman renderer, one
 # 1024 x 768 output). Windows are sway's containers (their con_id), found and measured through
-# its IPC; input and pictures are wlroots' (wlroots.sh). The verbs are those every driver
+# its IPC; input and pictures are wlroots' (helpers/wlroots.sh). The verbs are those every driver
 # defines (base.sh lists them); sourced by scripts/with-session.sh and by base.sh. Sway refuses
 # to run as root: as root it runs as nobody, and the clients as the caller.
 # Its window system and what this kind of session offers, which the checks ask (base.sh: has);
@@ -9,8 +9,8 @@
 E2E_WINDOW_SYSTEM=wayland
 # Sway declines a client's activation request for another of its windows.
 E2E_CAPABILITIES="window-manager"
-# shellcheck source=tests/e2e/wlroots.sh
-source "$(dirname "${BASH_SOURCE[0]}")/wlroots.sh"
+# shellcheck source=tests/e2e/helpers/wlroots.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/wlroots.sh"
 
 session_name() { swaymsg -t get_version -r | sed -n 's/.*"human_readable": "\([^"]*\)".*/sway \1/p'; }
 

@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# The verbs every wlroots compositor's driver shares (sourced by sway_driver.sh): input and
+# The verbs every wlroots compositor's driver shares (sourced by drivers/sway.sh): input and
 # pictures through the protocols wlroots offers its clients. The pointer is a virtual one
 # (zwlr_virtual_pointer_v1, wl_pointer_device.py, the session's helper), keys come from wtype's
 # virtual keyboard, screenshots from grim (wlr-screencopy). Such a driver calls
@@ -9,7 +9,7 @@
 # wlroots_session_start: (launcher) the session's pointer.
 wlroots_session_start() {
   need grim wtype /usr/bin/python3
-  helper_start pointer /usr/bin/python3 "$E2E_DIR/wl_pointer_device.py"
+  helper_start pointer /usr/bin/python3 "$E2E_DIR/helpers/wl_pointer_device.py"
 }
 
 # wlroots_attach: (checks) what the verbs below need.

@@ -6,8 +6,8 @@
 # dialog_frame.sh checks); it moves by its title bar. Then its keys, one drop each: Escape cancels, Enter is OK,
 # Tab walks the boxes in their order (Width, Height, the ratio box, OK, Cancel), Space ticks
 # and unticks the ratio box, Enter on Cancel cancels.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 
 dir="$E2E_TMP/dialog ü"
 mkdir -p "$dir"

@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # What every end-to-end check shares, whatever the session; sourced, never run. Each check runs
 # in a session that scripts/with-session.sh started, as
-#   scripts/with-session.sh KIND bash CHECK.sh VELMORA DRAG_SOURCE SKIN_BMP [CHECK OPTIONS...]
-# and reaches the session only through the verbs of its driver, tests/e2e/KIND_driver.sh,
+#   scripts/with-session.sh KIND bash checks/CHECK.sh VELMORA DRAG_SOURCE SKIN_BMP [CHECK OPTIONS...]
+# and reaches the session only through the verbs of its driver, tests/e2e/drivers/KIND.sh,
 # which every driver defines with the same arguments, and asks what differs between kinds
 # through the capabilities each driver declares (E2E_CAPABILITIES; `has NAME`):
 #
@@ -56,14 +56,14 @@ DRAG_SOURCE=$2
 SKIN=$3
 shift 3
 E2E_ARGS=("$@")
-E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 E2E_FAILURES=0
 E2E_PIDS=()
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/velmora-e2e.XXXXXX")
 
-# shellcheck source=tests/e2e/util.sh
-source "$E2E_DIR/util.sh"
+# shellcheck source=tests/e2e/helpers/util.sh
+source "$E2E_DIR/helpers/util.sh"
 
 # A check ends through finish, die or skip; any other end is a shell error (bash has printed
 # it, with its line), which is reported as the failure it is.
@@ -110,14 +110,14 @@ finish() {
   exit 0
 }
 
-[ -n "${E2E_SESSION-}" ] && [ -f "$E2E_DIR/${E2E_SESSION}_driver.sh" ] ||
+[ -n "${E2E_SESSION-}" ] && [ -f "$E2E_DIR/drivers/$E2E_SESSION.sh" ] ||
   die "no session: run the check under scripts/with-session.sh KIND"
 [ -x "$VELMORA" ] || die "no program at $VELMORA"
 [ -x "$DRAG_SOURCE" ] || die "no drag source at $DRAG_SOURCE"
 [ -f "$SKIN" ] || die "no skin bitmap at $SKIN"
 need convert compare identify md5sum timeout
-# shellcheck source=tests/e2e/x11_driver.sh
-source "$E2E_DIR/${E2E_SESSION}_driver.sh"
+# shellcheck source=tests/e2e/drivers/x11.sh
+source "$E2E_DIR/drivers/$E2E_SESSION.sh"
 # has CAPABILITY: the session's driver declares it.
 has() { [[ " $E2E_CAPABILITIES " == *" $1 "* ]]; }
 # A window verb given a window that is not there ends the check.
@@ -131,10 +131,10 @@ close_window() {
   window_shown "$1" || die "close_window: there is no window $1 to close"
   driver_close_window "$1"
 }
-# shellcheck source=tests/e2e/skin_region.sh
-source "$E2E_DIR/skin_region.sh"
-# shellcheck source=tests/e2e/wayland_checks.sh
-source "$E2E_DIR/wayland_checks.sh"
+# shellcheck source=tests/e2e/helpers/skin_region.sh
+source "$E2E_DIR/helpers/skin_region.sh"
+# shellcheck source=tests/e2e/helpers/wayland_checks.sh
+source "$E2E_DIR/helpers/wayland_checks.sh"
 # The desktop's scale 1, whatever the caller's environment says.
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_WAYLAND_DISABLE_WINDOWDECORATION
 if [ "$E2E_WINDOW_SYSTEM" = wayland ]; then

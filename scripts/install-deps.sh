@@ -96,20 +96,18 @@ run_apt() {
   return $status
 }
 
-# progress: the install's stage and how far it is, from apt's and dpkg's lines in the log: a
-# line when a stage starts and every 15 s while its count grows, or one line rewritten in
-# place on a terminal.
+# progress: how far the install is, from apt's and dpkg's lines in the log: downloading, then
+# unpacking and setting up (dpkg interleaves the two); a line when the stage starts and every
+# 15 s while it moves on, or one line rewritten in place on a terminal.
 progress() {
-  local counts now line
+  local counts now line got unpacked set_up
   counts=$(since_from | awk '/^Get:[0-9]+ / { g++ } /^Unpacking / { u++ } /^Setting up / { s++ }
     END { print g + 0, u + 0, s + 0 }')
   read -r got unpacked set_up <<<"$counts"
-  if [ "$set_up" -gt 0 ]; then
-    line="setting up: $set_up of $TOTAL" now=setup
-  elif [ "$unpacked" -gt 0 ]; then
-    line="unpacking: $unpacked of $TOTAL" now=unpack
+  if [ "$unpacked" -gt 0 ] || [ "$set_up" -gt 0 ]; then
+    line="unpacked $unpacked, set up $set_up of $TOTAL" now=install
   elif [ "$got" -gt 0 ]; then
-    line="downloading: $got of $DOWNLOADS" now=download
+    line="downloaded $got of $DOWNLOADS" now=download
   else
     return 0
   fi
@@ -127,7 +125,8 @@ progress() {
 
 # plan: TOTAL, the packages the install brings (those asked for and what they need), and
 # DOWNLOADS, those not in apt's cache yet, from apt's simulation; says them, what they weigh
-# and about how long they take (some 0.8 s a package where the archive answers quickly).
+# and about how long they take: 0.3 to 0.8 s a package as measured (716 packages in 219 s from
+# a near mirror, 704 in 549 s from a far one).
 plan() {
   local simulate=("${install[@]:1}") megabytes minutes
   simulate=("${simulate[@]/#-y/-s}")
@@ -135,11 +134,13 @@ plan() {
   read -r DOWNLOADS megabytes < <(apt-get -qq --print-uris "${install[@]:1}" 2>/dev/null |
     awk '{ n++; b += $3 } END { printf "%d %.1f\n", n, b / 1e6 }')
   [ "${TOTAL:-0}" -gt 0 ] || { TOTAL=""; return 0; }
-  minutes=$(((TOTAL * 8 / 10 + 59) / 60))
+  local low=$(((TOTAL * 3 / 10 + 59) / 60)) high=$(((TOTAL * 8 / 10 + 59) / 60))
+  minutes="about $low to $high minutes"
+  [ "$high" -gt 1 ] || minutes="under a minute"
   [ "${DOWNLOADS:-0}" -gt 0 ] && megabytes="$megabytes MB to download" ||
     megabytes="nothing to download"
   say "$TOTAL packages to install ($asked missing and what they need), $megabytes:" \
-    "about $minutes minute$([ "$minutes" -eq 1 ] || echo s)"
+    "$minutes"
 }
 since_from() { tail -n +"$((from + 1))" "$log"; }
 failed() {

@@ -95,7 +95,7 @@ if [ "$E2E_WINDOW_SYSTEM" = x11 ]; then
     *) bad "drop 1: the cursor during the batch is '$busy_cursor', not a busy one" ;;
   esac
 else
-  wait_file "$last_output" || bad "drop 1: the batch did not end within 30 s"
+  expect_written "$last_output" "drop 1: the batch's last copy"
   pings=$(ping_report "$mark" "$(wc -l <"$VM_LOG")")
   note "drop 1: $(wayland_asked) configures and pings during the batch; the pings: $pings"
   read -r _ _ _ _ _ late _ _ <<<"$pings"
@@ -103,7 +103,7 @@ else
 fi
 alike "$E2E_TMP/cursor.busy" "$E2E_TMP/cursor.idle" &&
   bad "drop 1: the cursor during the batch is the idle one (see $E2E_TMP/cursor.busy)"
-wait_file "$last_output" || bad "drop 1: the batch did not end within 30 s"
+expect_written "$last_output" "drop 1: the batch's last copy"
 cursor_is_idle() { cursor_shot "$mx" "$my" "$E2E_TMP/cursor.after" && alike "$E2E_TMP/cursor.after" "$E2E_TMP/cursor.idle"; }
 poll 50 cursor_is_idle || bad "drop 1: the cursor after the batch is not the idle one (see $E2E_TMP/cursor.after)"
 expect_skin "drop 1: after the batch"

@@ -82,7 +82,7 @@ for c in "${cases[@]}"; do
     wait_dialog_gone "$how: Escape after activating it"
     continue
   fi
-  wait_file "$output" || bad "$how: no $(basename "$output") after 30 s"
+  expect_written "$output" "$how"
   expect_image "$output" "$want" "$how"
 done
 

@@ -74,7 +74,7 @@ for c in "${cases[@]}"; do
     pause 0.5
     [ ! -e "$output" ] || bad "$what: $(basename "$output") was written"
   else
-    wait_file "$output" || bad "$what: no $(basename "$output") after 30 s"
+    expect_written "$output" "$what"
     expect_image "$output" "$want" "$what"
   fi
   rm -f "$output"

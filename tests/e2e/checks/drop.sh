@@ -40,7 +40,7 @@ wait_dialog "drop 1"
 answer_dialog "drop 1" ctrl+a type:640 Return
 for f in "${files[@]}"; do
   out=$(output_of "$(field "$f" 1)")
-  wait_file "$out" || bad "drop 1: no $(basename "$out") after 30 s"
+  expect_written "$out" "drop 1"
 done
 expect_skin "drop 1: after the dialog"
 for f in "${files[@]}"; do

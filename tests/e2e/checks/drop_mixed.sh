@@ -15,7 +15,7 @@ start_velmora
 drop_files "$dir/first.jpg" "$dir/not an image.jpg" "$dir/third.png"
 wait_dialog "mixed drop"
 answer_dialog "mixed drop" Return
-wait_file "$dir/third_resized.png" || bad "no third_resized.png after 30 s"
+expect_written "$dir/third_resized.png" "the mixed drop"
 expect_skin "mixed drop: after the dialog"
 
 expect_image "$dir/first_resized.jpg" "JPEG 800x600" "mixed drop"

@@ -210,6 +210,17 @@ pixel() {
 # wait_file FILE: true once FILE exists, within 30 s (scaled).
 wait_file() { poll 300 test -e "$1"; }
 
+# expect_written FILE WHAT: FILE is written within 30 s (scaled); if not, a failure saying what
+# its folder holds and whether the program still runs.
+expect_written() {
+  wait_file "$1" && return 0
+  local state="still runs"
+  has_ended "$VM_PID" && state="has ended"
+  bad "$2: no $(basename "$1") within $(limit 30) s; its folder holds:" \
+    "$(cd "$(dirname "$1")" && ls -m 2>/dev/null | tr -d '\n'); velmora $state"
+  return 1
+}
+
 # image_info FILE: "FORMAT WIDTHxHEIGHT" as ImageMagick reads it (BMP2 and BMP3, the header
 # versions, both count as BMP).
 image_info() {

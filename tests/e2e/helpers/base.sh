@@ -138,10 +138,6 @@ source "$E2E_DIR/helpers/wayland_checks.sh"
 # The desktop's scale 1, whatever the caller's environment says.
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_WAYLAND_DISABLE_WINDOWDECORATION
 if [ "$E2E_WINDOW_SYSTEM" = wayland ]; then
-  # Under the sanitizers (scripts/test-sanitize.sh): slow unwinding lets LeakSanitizer name the
-  # libraries behind what Qt's Wayland platform leaves at exit (an EGL driver is unloaded by
-  # then), as scripts/lsan-suppressions.txt lists them.
-  [ -z "${ASAN_OPTIONS-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
   # The sessions' cursors (XCURSOR_THEME): GNOME's, whose busy one is animated.
   [ -f /usr/share/icons/Adwaita/cursors/watch ] || missing "the Adwaita cursor theme (adwaita-icon-theme)"
 fi

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The New Size dialog as a drop opens it: it takes the keyboard by itself and is transient for
 # the main window; on Wayland its title bar, whoever draws it, shows the whole title, and
-# where the program draws it (client-caption: mutter) a close button only; sway draws no buttons, KWin's
-# Breeze minimise and close (on X11 the window manager draws it from the hints
-# dialog_frame.sh checks); it moves by its title bar. Then its keys, one drop each: Escape cancels, Enter is OK,
-# Tab walks the boxes in their order (Width, Height, the ratio box, OK, Cancel), Space ticks
-# and unticks the ratio box, Enter on Cancel cancels.
+# where the program draws it (client-caption: mutter) a close button only; sway draws no
+# buttons, KWin's Breeze minimise and close (on X11 the window manager draws it from the hints
+# dialog_frame.sh checks); it moves by its title bar. Then its keys, one drop each: Escape
+# cancels, Enter is OK, Tab walks the boxes in their order (Width, Height, the ratio box, OK,
+# Cancel), Space ticks and unticks the ratio box, Enter on Cancel cancels.
 # shellcheck source=tests/e2e/helpers/base.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 

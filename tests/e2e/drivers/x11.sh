@@ -88,7 +88,8 @@ session_attach() {
 # --- windows ------------------------------------------------------------------------------
 
 find_window() {
-  timeout "$(limit 20)" xdotool search --sync --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -1
+  timeout "$(limit 20)" xdotool search --sync --all --onlyvisible --pid "$1" --name "$2" \
+    2>/dev/null | head -1
 }
 
 window_shown() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }

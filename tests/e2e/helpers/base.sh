@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # What every end-to-end check shares, whatever the session; sourced, never run. Each check runs
 # in a session that scripts/with-session.sh started, as
-#   scripts/with-session.sh KIND bash checks/CHECK.sh VELMORA DRAG_SOURCE SKIN_BMP [CHECK OPTIONS...]
+#   scripts/with-session.sh KIND bash checks/CHECK.sh VELMORA DRAG_SOURCE SKIN_BMP [OPTIONS...]
 # and reaches the session only through the verbs of its driver, tests/e2e/drivers/KIND.sh,
 # which every driver defines with the same arguments, and asks what differs between kinds
 # through the capabilities each driver declares (E2E_CAPABILITIES; `has NAME`):

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
-# What the session launcher (scripts/with-session.sh) and the checks (base.sh) both use; only
-# functions. Sourced, never run.
+# What the session launcher (scripts/with-session.sh) and the checks (base.sh) both use:
+# functions, and the one setting every limit is scaled by. Sourced, never run.
 
 # E2E_SLOWDOWN: how many times its time on an idle machine every limit below allows (1 to 4):
 # the machine's load per core (both counted over the whole machine, whatever cores this runs
@@ -48,8 +48,9 @@ skip() {
   exit 77
 }
 
-# await_compositor NAME PID LOG: waits up to 20 s (scaled) for the Wayland socket $WAYLAND_DISPLAY of the
-# compositor PID; skips with its log's end when it ended or never made the socket.
+# await_compositor NAME PID LOG: waits up to 20 s (scaled) for the Wayland socket
+# $WAYLAND_DISPLAY of the compositor PID; skips with its log's end when it ended or never made
+# the socket.
 await_compositor() {
   local name=$1 pid=$2 log=$3
   socket_or_ended() { test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || has_ended "$pid"; }

@@ -40,10 +40,10 @@
 # below, once for every session. Conventions: `bad` records a failed check and goes on, so that
 # one run shows every broken case of a table; `die` ends the check at once; `finish` exits with
 # the verdict; every failure says what was looked for and what was found. A verb given a window
-# that is not there ends the check (locate, activate, close_window), so that nothing passes by
-# acting on the bare desktop. Every wait is bounded, by limits scaled to the machine's load
-# (util.sh: poll, limit, pause), and a process started here is stopped by its pid when the
-# check ends.
+# that is not there ends the check (locate, activate, close_window, place_window), so that
+# nothing passes by acting on the bare desktop. Every wait is bounded, by limits scaled to the
+# machine's load (util.sh: poll, limit, pause), and a process started here is stopped by its
+# pid when the check ends.
 # shellcheck disable=SC2034  # settings here are read by the checks that source this file
 set -uo pipefail
 
@@ -123,6 +123,7 @@ has() { [[ " $E2E_CAPABILITIES " == *" $1 "* ]]; }
 # A window verb given a window that is not there ends the check.
 eval "driver_$(declare -f activate)"
 eval "driver_$(declare -f close_window)"
+eval "driver_$(declare -f place_window)"
 activate() {
   window_shown "$1" || die "activate: there is no window $1 to activate"
   driver_activate "$1"
@@ -130,6 +131,10 @@ activate() {
 close_window() {
   window_shown "$1" || die "close_window: there is no window $1 to close"
   driver_close_window "$1"
+}
+place_window() {
+  window_shown "$1" || die "place_window: there is no window $1 to place"
+  driver_place_window "$@"
 }
 # shellcheck source=tests/e2e/helpers/skin_region.sh
 source "$E2E_DIR/helpers/skin_region.sh"

@@ -11,13 +11,11 @@ export VELMORA_DEPS_LOG := $(abspath $(BUILD))/install-deps.log
 # The sub-makes of the CMake build say nothing about the directories they enter.
 MAKEFLAGS += --no-print-directory
 
-# ccache, where installed, keeps compiled objects between builds in its default place, so a
-# second checkout or a fresh build folder builds in a fraction of the time. Paths are taken
-# relative to the checkout, so checkouts in other folders share the objects.
-CCACHE := $(shell command -v ccache 2>/dev/null)
-export CCACHE_BASEDIR := $(CURDIR)
+# Every compile goes through ccache (cmake/CompilerCache.cmake), which keeps objects between
+# builds in its default place: a second checkout or a fresh build folder builds in a fraction
+# of the time.
 CMAKE_CONFIGURE = cmake -S . -B $(BUILD) -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELMORA_WERROR=ON $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  -DVELMORA_WERROR=ON -DVELMORA_CCACHE=ON
 
 .PHONY: all deps deps-build configure configure-program build run test test-sanitize test-tsan \
   fuzz format-check format deb deb-check clean

@@ -6,8 +6,8 @@
 # after another window covered ours mid-batch (the shot is kept as SHOT_OUT if given).
 #   scripts/with-session.sh x11 bash bench/ping_during_batch.sh VELMORA DRAG_SOURCE SKIN_BMP \
 #     X_PROBE [PHOTO_DIR] [SHOT_OUT]
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/base.sh"
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/helpers/base.sh"
 
 PROBE=${E2E_ARGS[0]-}
 photos=${E2E_ARGS[1]:-/tmp/velmora-ping-photos}
@@ -36,7 +36,7 @@ answer_dialog "batch" Return
 started=$(date +%s.%N)
 "$PROBE" ping "$VM_WIN" "$last_output" >"$E2E_TMP/ping.log" &
 ping_pid=$!
-read -r -a g <<<"$(geometry "$VM_WIN")"
+locate g geometry "$VM_WIN" "the main window"
 sleep 0.5
 "$PROBE" cover "${g[0]}" "${g[1]}" 200 200 300
 sleep 0.5

@@ -8,6 +8,9 @@
 #   run-nosudo   `make run` as a user without sudo (not installed): it says what to run as root
 #   run-locked   `make run` as the sudo user while another process holds apt's and dpkg's locks
 #                for 30 s, as unattended upgrades do
+#   test-root    `make test` as root: a newcomer's first run, from the packages' install on
+#                (not among the default cases: the whole suite, including the desktop
+#                sessions, runs in the chroot)
 # Each case's terminal output is kept in WORK_DIR/CASE.out and its line count reported.
 #
 #   scripts/fresh-machine-check.sh [WORK_DIR [CASE...]]   (default build/fresh-machine, all cases)
@@ -119,6 +122,7 @@ for case in "${cases[@]}"; do
     run-sudo) add_user alice sudo; command="make JOBS=$jobs run"; user=alice ;;
     run-nosudo) add_user bob; command="make JOBS=$jobs run"; user=bob ;;
     run-locked) add_user alice sudo; hold_locks 30; command="make JOBS=$jobs run"; user=alice ;;
+    test-root) clone root /root; command="make JOBS=$jobs test"; user=root ;;
     *) echo "$0: no case $case" >&2; exit 64 ;;
   esac
   home=/home/$user

@@ -16,15 +16,15 @@ if [ -z "${VELMORA_SCREENSHOTS_DISPLAY-}" ]; then
   VELMORA_SCREENSHOTS_DISPLAY=1 exec "$root/scripts/with-session.sh" x11 "$0" "$build"
 fi
 
-# shellcheck source=tests/e2e/base.sh
-source "$root/tests/e2e/base.sh" "$build/velmora" "$build/tests/e2e/velmora_drag_source" \
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$root/tests/e2e/helpers/base.sh" "$build/velmora" "$build/tests/e2e/velmora_drag_source" \
   "$root/res/skin.bmp"
 mkdir -p "$root/docs"
 
 start_velmora
 expect_skin "main window"
 [ "$E2E_FAILURES" -eq 0 ] || die "the window does not show its skin; no pictures taken"
-read -r -a g <<<"$(geometry "$VM_WIN")"
+locate g geometry "$VM_WIN" "the main window"
 shoot "${g[0]}" "${g[1]}" "${g[2]}" "${g[3]}" "$E2E_TMP/window.png" || die "no screenshot"
 convert "$E2E_TMP/window.png" \
   \( -size "${g[2]}x${g[3]}" xc:none -fill white \
@@ -36,7 +36,7 @@ convert -size 1024x768 gradient:skyblue-navy "$E2E_TMP/holiday photo.jpg"
 drop_files "$E2E_TMP/holiday photo.jpg"
 wait_dialog "screenshot drop"
 sleep 0.5 # the caret and the focus frame settle
-read -r -a d <<<"$(geometry "$DLG_WIN")"
+locate d geometry "$DLG_WIN" "the dialog"
 # left, right, top, bottom
 read -r -a f <<<"$(xprop -id "$DLG_WIN" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' |
   tr -d ,)"

@@ -5,30 +5,31 @@
 #
 #   scripts/with-session.sh KIND CMD [ARG...]
 #
-# KIND is x11 (Xvfb with openbox), x11-bare (Xvfb without a window manager), mutter, sway or
-# kwin; tests/e2e/KIND_driver.sh starts it and drives it (the verbs its header lists). The
+# KIND is the name of a driver, tests/e2e/drivers/KIND.sh, which starts the session and drives
+# it (the verbs base.sh lists): x11 (Xvfb with openbox), x11-bare (Xvfb without a window
+# manager), mutter, sway, kwin. The
 # command runs with the session's environment (DISPLAY or WAYLAND_DISPLAY, and a runtime
 # folder, a D-Bus bus and settings of the session's own) and E2E_SESSION=KIND, which the
-# end-to-end checks read (tests/e2e/base.sh). Several sessions may run at once: each takes a
+# end-to-end checks read (tests/e2e/helpers/base.sh). Several sessions may run at once: each takes a
 # free X display number (from :90 up; VELMORA_DISPLAY=N asks for :N, to watch the run) and
 # sockets and a bus in a folder of its own. TERM and INT are passed on to the command.
 set -uo pipefail
 
 e2e=$(cd "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e" && pwd)
-# shellcheck source=tests/e2e/util.sh
-source "$e2e/util.sh"
+# shellcheck source=tests/e2e/helpers/util.sh
+source "$e2e/helpers/util.sh"
 
 usage() {
-  echo "usage: $0 x11|x11-bare|mutter|sway|kwin CMD [ARG...]" >&2
+  local kinds=("$e2e"/drivers/*.sh)
+  kinds=("${kinds[@]##*/}")
+  kinds=("${kinds[@]%.sh}")
+  echo "usage: $0 KIND CMD [ARG...]   (KIND: ${kinds[*]})" >&2
   exit 64
 }
 [ $# -ge 2 ] || usage
 E2E_SESSION=$1
 shift
-case $E2E_SESSION in
-  x11 | x11-bare | mutter | sway | kwin) ;;
-  *) usage ;;
-esac
+[[ $E2E_SESSION =~ ^[a-z0-9-]+$ ]] && [ -f "$e2e/drivers/$E2E_SESSION.sh" ] || usage
 export E2E_SESSION E2E_DIR=$e2e
 
 E2E_SESSION_DIR=$(mktemp -d "${TMPDIR:-/tmp}/velmora-session.XXXXXX")
@@ -43,8 +44,8 @@ trap ending EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# shellcheck source=tests/e2e/x11_driver.sh
-source "$e2e/${E2E_SESSION%-bare}_driver.sh"
+# shellcheck source=tests/e2e/drivers/x11.sh
+source "$e2e/drivers/$E2E_SESSION.sh"
 session_start
 echo "-- session: $(session_name)"
 

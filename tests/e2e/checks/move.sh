@@ -2,8 +2,8 @@
 # Pressing anywhere outside the close hot spot and dragging moves the window with the pointer,
 # the hot spot's very neighbours included: the compositor's or window manager's move, or, in a
 # session without a window manager (x11-bare), the program's own.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 
 # press at (x, y) in window coordinates, then drag by (dx, dy); the moves add up, and stay
 # clear of the screen's edges, where a compositor may make windows stick. The first one takes
@@ -20,7 +20,8 @@ moves=(
 window_at() { [ "$(geometry "$VM_WIN")" = "$1 $2 200 200" ]; }
 
 start_velmora
-read -r x y _ <<<"$(geometry "$VM_WIN")"
+locate g geometry "$VM_WIN" "the main window"
+x=${g[0]} y=${g[1]}
 for m in "${moves[@]}"; do
   read -r px py dx dy <<<"$m"
   [ "$dx" != to-middle ] || { dx=$((512 - x)) dy=$((334 - y)); }
@@ -31,7 +32,8 @@ for m in "${moves[@]}"; do
   press_drag "$VM_WIN" "$px" "$py" "$dx" "$dy"
   if ! poll 50 window_at "$x" "$y"; then
     bad "$what: window at $(geometry "$VM_WIN"), expected $x $y 200 200"
-    read -r x y _ <<<"$(geometry "$VM_WIN")"
+    locate g geometry "$VM_WIN" "$what: the main window"
+    x=${g[0]} y=${g[1]}
   fi
   has_ended "$VM_PID" && die "$what: velmora ended"
 done

@@ -4,29 +4,29 @@
 # knows of its windows go through kwin_session.py (fake input, ScreenShot2, KWin scripts); window
 # ids are KWin's (internalId). The verbs are those every driver defines (base.sh lists them);
 # sourced by scripts/with-session.sh and by base.sh.
+# Its window system and what this kind of session offers, which the checks ask (base.sh: has);
+# both read by CMake too.
+E2E_WINDOW_SYSTEM=wayland
+E2E_CAPABILITIES="window-manager activation"
 
 session_name() { echo "KWin $("$E2E_SESSION_DIR/bin/kwin_wayland" --version 2>/dev/null | sed -n 's/^kwin //p')"; }
 
 session_start() {
   command -v kwin_wayland >/dev/null || skip "kwin_wayland is not installed, so it cannot start here"
-  need dbus-daemon /usr/bin/python3
+  need /usr/bin/python3
   /usr/bin/python3 -c 'import dbus' 2>/dev/null || missing python3-dbus
   local dir=$E2E_SESSION_DIR kwin_pid
   # Everything private: the runtime folder (sockets), the bus, settings, data and caches.
   export XDG_RUNTIME_DIR=$dir/runtime XDG_CONFIG_HOME=$dir/config XDG_DATA_HOME=$dir/data
   export XDG_CACHE_HOME=$dir/cache XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland
-  export E2E_WINDOW_SYSTEM=wayland XCURSOR_THEME=Adwaita
+  export E2E_WINDOW_SYSTEM XCURSOR_THEME=Adwaita
   mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
   # What a Plasma session says it is, with the interface font its settings write (Plasma's
   # default): toolkits then take KDE's settings.
   export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5
   printf '%s\n' "[General]" "font=Noto Sans,10,-1,5,50,0,0,0,0,0" >"$XDG_CONFIG_HOME/kdeglobals"
   unset DISPLAY WAYLAND_DISPLAY
-  export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
-  dbus-daemon --session --nofork --nopidfile --nosyslog --address="$DBUS_SESSION_BUS_ADDRESS" \
-    >"$dir/dbus.log" 2>&1 &
-  SESSION_PIDS+=($!)
-  poll 50 test -S "$XDG_RUNTIME_DIR/bus" || { echo "the D-Bus session did not start" >&2; exit 1; }
+  start_session_bus
   # ScreenShot2 answers a program whose desktop file, the first KWin finds for its executable,
   # lists the interface. The helper's is the interpreter's: its desktop file (Debian ships
   # one) is shadowed by one of the same name in XDG_DATA_HOME.
@@ -51,7 +51,7 @@ session_start() {
   kwin_on_bus() { dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
     org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1; }
   poll 100 kwin_on_bus || { echo "KWin took no name on its bus" >&2; exit 1; }
-  helper_start kwin_session /usr/bin/python3 "$E2E_DIR/kwin_session.py" "$dir/kwin.log"
+  helper_start kwin_session /usr/bin/python3 "$E2E_DIR/helpers/kwin_session.py" "$dir/kwin.log"
 }
 
 session_stop() { stop_jobs "${SESSION_PIDS[@]}"; }
@@ -66,7 +66,7 @@ kwin_window() { kwin_windows | awk -v id="$1" '$1 == id'; }
 
 find_window() {
   local i id
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < $(limit 100); i++)); do
     id=$(kwin_windows | awk -v pid="$1" -v re="$2" '
       $2 == pid { t = $0; for (i = 1; i <= 11; i++) sub(/^[^ ]* /, "", t); if (t ~ re) { print $1; exit } }')
     [ -n "$id" ] && echo "$id" && return 0
@@ -101,7 +101,7 @@ shoot() {
 
 cursor_shot() {
   pointer_to "$1" "$2"
-  sleep 0.2
+  pause 0.2
   helper_ask shot "$3.ppm" $(($1 - 24)) $(($2 - 24)) 48 48 cursor >/dev/null &&
     convert "$3.ppm" "PNG24:$3" && rm -f "$3.ppm"
 }

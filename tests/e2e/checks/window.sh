@@ -3,8 +3,8 @@
 # the desktop showing through outside it; centred where the program places it (X11; on Wayland
 # the compositor places it). Whatever stands on the command line, Qt's own options included,
 # changes none of it. The close box ends each run with 1.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 
 argument_sets=(
   ""
@@ -19,9 +19,9 @@ for set in "${argument_sets[@]}"; do
   what="velmora ${set:-(no arguments)}"
   note "$what"
   start_velmora "${args[@]}"
-  got=$(geometry "$VM_WIN")
+  locate g geometry "$VM_WIN" "$what: the main window"
+  got=${g[*]}
   note "$what: window at $got, drawn as $(frame "$VM_WIN")"
-  read -r -a g <<<"$got"
   [ "${g[2]}x${g[3]}" = 200x200 ] || bad "$what: the window is ${g[2]}x${g[3]}, expected 200x200"
   if [ "$E2E_WINDOW_SYSTEM" = x11 ]; then
     [ "$got" = "$HOME_X $HOME_Y 200 200" ] ||

@@ -6,8 +6,8 @@
 # shows its skin after; on X11 a window that covered ours and went away leaves the skin behind,
 # and so does the open dialog where it leaves the window uncovered. A click on the close box
 # during a batch ends the program with 1, but only once every output is written.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 
 PROBE=${VELMORA_X_PROBE-}
 [ "$E2E_WINDOW_SYSTEM" != x11 ] || [ -x "$PROBE" ] || die "VELMORA_X_PROBE names no X probe"
@@ -27,7 +27,7 @@ x11_covered_skin() {
 # dialog leaves it uncovered, it still shows its skin after another window came and went.
 x11_skin_below_dialog() {
   local d top rows differ
-  read -r -a d <<<"$(frame "$DLG_WIN")"
+  locate d frame "$DLG_WIN" "drop 1: the dialog"
   top=$((d[1] + d[3] - g[1])) # the first row of ours below the dialog
   if [ "$top" -gt 180 ]; then
     note "the dialog covers the window: nothing of it to look at"
@@ -35,7 +35,7 @@ x11_skin_below_dialog() {
   fi
   ((top >= 10)) || top=10
   "$PROBE" cover "${g[0]}" "${g[1]}" 200 200 300
-  sleep 0.5
+  pause 0.5
   rows=$((190 - top))
   shoot $((g[0] + 10)) $((g[1] + top)) 180 "$rows" "$E2E_TMP/below_dialog.png"
   convert "$SKIN" -crop "180x$rows+10+$top" +repage "PNG24:$E2E_TMP/skin_below_dialog.png"
@@ -50,7 +50,7 @@ wayland_asked() { tail -n +"$mark" "$VM_LOG" | grep -c ' xdg_surface@[0-9]*\.con
 wayland_all_answered() { [ "$(wayland_asked)" -gt 0 ] && [ -z "$(unanswered "$VM_LOG" "$mark")" ]; }
 
 start_velmora
-read -r -a g <<<"$(geometry "$VM_WIN")"
+locate g geometry "$VM_WIN" "the idle window"
 mx=$((g[0] + 99)) my=$((g[1] + 99))
 cursor_shot "$mx" "$my" "$E2E_TMP/cursor.idle" || die "no picture of the cursor"
 [ "$E2E_WINDOW_SYSTEM" != x11 ] || note "cursor over the idle window: $(cat "$E2E_TMP/cursor.idle")"
@@ -74,7 +74,7 @@ else
   # source's window and back (a configure each way).
   click_window "$VM_WIN" 99 99
   activate "$DRAG_WIN"
-  sleep 0.2
+  pause 0.2
   activate "$VM_WIN"
   poll 20 wayland_all_answered ||
     bad "drop 1: of $(wayland_asked) configures and pings sent during the batch, not answered" \
@@ -95,7 +95,7 @@ if [ "$E2E_WINDOW_SYSTEM" = x11 ]; then
     *) bad "drop 1: the cursor during the batch is '$busy_cursor', not a busy one" ;;
   esac
 else
-  wait_file "$last_output" || bad "drop 1: the batch did not end within 30 s"
+  expect_written "$last_output" "drop 1: the batch's last copy"
   pings=$(ping_report "$mark" "$(wc -l <"$VM_LOG")")
   note "drop 1: $(wayland_asked) configures and pings during the batch; the pings: $pings"
   read -r _ _ _ _ _ late _ _ <<<"$pings"
@@ -103,7 +103,7 @@ else
 fi
 alike "$E2E_TMP/cursor.busy" "$E2E_TMP/cursor.idle" &&
   bad "drop 1: the cursor during the batch is the idle one (see $E2E_TMP/cursor.busy)"
-wait_file "$last_output" || bad "drop 1: the batch did not end within 30 s"
+expect_written "$last_output" "drop 1: the batch's last copy"
 cursor_is_idle() { cursor_shot "$mx" "$my" "$E2E_TMP/cursor.after" && alike "$E2E_TMP/cursor.after" "$E2E_TMP/cursor.idle"; }
 poll 50 cursor_is_idle || bad "drop 1: the cursor after the batch is not the idle one (see $E2E_TMP/cursor.after)"
 expect_skin "drop 1: after the batch"

@@ -3,7 +3,7 @@
 
 Input goes through KWin's fake-input protocol (org_kde_kwin_fake_input, offered to every client
 under KWIN_WAYLAND_NO_PERMISSION_CHECKS=1), screenshots through its ScreenShot2 D-Bus interface
-(which answers only a program whose desktop file grants it; kwin_driver.sh writes one for
+(which answers only a program whose desktop file grants it; drivers/kwin.sh writes one for
 /usr/bin/python3), window facts and requests through KWin scripts loaded over D-Bus, whose
 print() lines KWin writes to its log. Commands, one a line (helper_lib.serve):
 

@@ -9,28 +9,29 @@
 # those two drawn in), and has the focus when the program's keyboard was last sent to it.
 # Window ids are KIND:PID:xdg_toplevel@N, KIND main, source or other. The verbs are those
 # every driver defines (base.sh lists them); sourced by scripts/with-session.sh and base.sh.
+# Its window system and what this kind of session offers, which the checks ask (base.sh: has);
+# both read by CMake too.
+E2E_WINDOW_SYSTEM=wayland
+# mutter draws no title bars for Wayland clients: the program draws its own.
+E2E_CAPABILITIES="window-manager activation client-caption"
 
 session_name() { echo "mutter $(mutter --version 2>/dev/null | sed -n 's/^mutter //p' | head -1)"; }
 
 session_start() {
   command -v mutter >/dev/null || skip "mutter is not installed, so it cannot start here"
-  need dbus-daemon pipewire wireplumber /usr/bin/python3
+  need pipewire wireplumber /usr/bin/python3
   /usr/bin/python3 -c 'import dbus, numpy, gi; gi.require_version("Gst", "1.0")' 2>/dev/null ||
     missing "python3-dbus, python3-numpy or GStreamer's introspection data"
   local dir=$E2E_SESSION_DIR wireplumber_pid mutter_pid
   # Everything private: the runtime folder (sockets), the bus, settings and state.
   export XDG_RUNTIME_DIR=$dir/runtime XDG_CONFIG_HOME=$dir/config XDG_STATE_HOME=$dir/state
   export GSETTINGS_BACKEND=memory XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland
-  export E2E_WINDOW_SYSTEM=wayland XCURSOR_THEME=Adwaita
+  export E2E_WINDOW_SYSTEM XCURSOR_THEME=Adwaita
   # What a GNOME session says it is: toolkits then take GNOME's settings (its interface font).
   export XDG_CURRENT_DESKTOP=GNOME
   mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
   unset DISPLAY WAYLAND_DISPLAY
-  export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
-  dbus-daemon --session --nofork --nopidfile --nosyslog --address="$DBUS_SESSION_BUS_ADDRESS" \
-    >"$dir/dbus.log" 2>&1 &
-  SESSION_PIDS+=($!)
-  poll 50 test -S "$XDG_RUNTIME_DIR/bus" || { echo "the D-Bus session did not start" >&2; exit 1; }
+  start_session_bus
   pipewire >"$dir/pipewire.log" 2>&1 &
   SESSION_PIDS+=($!)
   # WirePlumber, which links the screen cast's stream to its reader, gives up on a PipeWire
@@ -47,7 +48,7 @@ session_start() {
   SESSION_PIDS+=("$mutter_pid")
   await_compositor mutter "$mutter_pid" "$dir/mutter.log"
   has_ended "$wireplumber_pid" && { echo "WirePlumber ended: $(cat "$dir/wireplumber.log")" >&2; exit 1; }
-  helper_start mutter_session /usr/bin/python3 "$E2E_DIR/mutter_session.py"
+  helper_start mutter_session /usr/bin/python3 "$E2E_DIR/helpers/mutter_session.py"
 }
 
 session_stop() { stop_jobs "${SESSION_PIDS[@]}"; }
@@ -71,7 +72,7 @@ mutter_toplevel() {
 find_window() {
   local log=${E2E_LOGS[$1]-} i title toplevel kind=other id g
   [ -n "$log" ] || die "find_window: process $1 was not started by spawn (no Wayland log)"
-  for ((i = 0; i < 200; i++)); do
+  for ((i = 0; i < $(limit 200); i++)); do
     title=$(sed -n 's/.* -> xdg_toplevel@[0-9]*\.set_title("\(.*\)")$/\1/p' "$log" 2>/dev/null | grep -E -m1 -- "$2")
     if [ -n "$title" ]; then
       toplevel=$(toplevel "$title" "$log")
@@ -94,31 +95,45 @@ find_window() {
 
 window_shown() { mutter_toplevel "$1"; }
 
+# mutter_main_at ID: "X Y" of main window ID: where its skin shows, or, while something covers
+# it (its own dialog), where it was last seen (mutter moves no window by itself, and a covered
+# window cannot be dragged).
+mutter_main_at() {
+  local at seen=$E2E_TMP/mutter-seen/${1#main:}
+  if at=$(helper_ask skin "$MUTTER_SKIN" 2>/dev/null); then
+    mkdir -p "${seen%/*}" && echo "$at" >"$seen"
+    echo "$at"
+  else
+    cat "$seen" 2>/dev/null
+  fi
+}
+
+# mutter_main_shown: "X Y" of the main window of a program still running (the latest seen).
+mutter_main_shown() {
+  local seen pid
+  # shellcheck disable=SC2045  # names are PID:xdg_toplevel@N; the latest seen first
+  for seen in $(ls -t "$E2E_TMP/mutter-seen" 2>/dev/null); do
+    pid=${seen%%:*}
+    has_ended "$pid" || { mutter_main_at "main:$seen" && return 0; }
+  done
+  return 1
+}
+
 geometry() {
   mutter_toplevel "$1" || return 1
   case $1 in
     main:*)
-      # Where it was last seen while a dialog larger than it covers it whole: mutter moves no
-      # window by itself, and a disabled one cannot be dragged.
-      local at seen=$E2E_TMP/mutter_seen.${1//[^0-9a-z]/_}
-      if at=$(helper_ask skin "$MUTTER_SKIN" 2>/dev/null); then
-        echo "$at" >"$seen"
-      elif [ -s "$seen" ]; then
-        at=$(cat "$seen")
-      else
-        return 1
-      fi
-      echo "$at 200 200"
+      local at
+      at=$(mutter_main_at "$1") && [ -n "$at" ] && echo "$at 200 200"
       ;;
     source:*) helper_ask colour 40 120 60 2>/dev/null ;;
     *)
-      # The main window and the drag source drawn in where they show (a dialog larger than
-      # the main window may cover it whole, and the drag source in part).
-      local at ds
-      at=$(helper_ask skin "$MUTTER_SKIN" 2>/dev/null) || at="-1 -1"
-      ds=$(helper_ask colour 40 120 60 2>/dev/null) || ds=""
-      # shellcheck disable=SC2086  # numbers
-      helper_ask other "$MUTTER_SKIN" $at ${ds:+$ds 40 120 60} 2>/dev/null
+      local known=() at ds
+      if at=$(mutter_main_shown); then
+        read -r -a known <<<"$at"
+        ds=$(helper_ask colour 40 120 60 2>/dev/null) && read -r -a known <<<"$at $ds 40 120 60"
+      fi
+      helper_ask other "$MUTTER_SKIN" "${known[@]}" 2>/dev/null
       ;;
   esac
 }
@@ -152,7 +167,7 @@ close_window() {
 
 # --- input ----------------------------------------------------------------------------------
 
-pointer_to() { helper_ask move "$1" "$2" && sleep 0.05; }
+pointer_to() { helper_ask move "$1" "$2" && pause 0.05; }
 button() { helper_ask "$1"; }
 key() { helper_ask key "$1"; }
 type_text() { helper_ask type "$1"; }
@@ -166,7 +181,7 @@ shoot() {
 
 cursor_shot() {
   pointer_to "$1" "$2"
-  sleep 0.2
+  pause 0.2
   helper_ask shot "$3.ppm" $(($1 - 24)) $(($2 - 24)) 48 48 cursor && convert "$3.ppm" "PNG24:$3" &&
     rm -f "$3.ppm"
 }

@@ -3,8 +3,8 @@
 # makes it, and showing, pixel for pixel, the skin the generator drew for that scale (the
 # corner squares, which the rounded shape leaves to the background, not compared); the close
 # box still answers at its place.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 
 res=$(dirname "$SKIN")
 # scale, the generator's picture, the window's side and the corner square's side in pixels
@@ -20,7 +20,7 @@ for case in "${cases[@]}"; do
   what="QT_SCALE_FACTOR=$scale"
   note "$what"
   QT_SCALE_FACTOR=$scale start_velmora
-  read -r -a g <<<"$(geometry "$VM_WIN")"
+  locate g geometry "$VM_WIN" "$what: the main window"
   [ "${g[2]}x${g[3]}" = "${side}x${side}" ] ||
     bad "$what: the window is ${g[2]}x${g[3]} pixels, expected ${side}x${side}"
 

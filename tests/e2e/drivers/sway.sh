@@ -1,16 +1,22 @@
 # shellcheck shell=bash
 # The end-to-end driver for sway: a private headless sway (wlroots, pixman renderer, one
 # 1024 x 768 output). Windows are sway's containers (their con_id), found and measured through
-# its IPC; the pointer is the seat's virtual one (wl_pointer_device.py, the session's helper), keys
-# come from wtype's virtual keyboard, screenshots from grim. The verbs are those every driver
+# its IPC; input and pictures are wlroots' (helpers/wlroots.sh). The verbs are those every driver
 # defines (base.sh lists them); sourced by scripts/with-session.sh and by base.sh. Sway refuses
 # to run as root: as root it runs as nobody, and the clients as the caller.
+# Its window system and what this kind of session offers, which the checks ask (base.sh: has);
+# both read by CMake too.
+E2E_WINDOW_SYSTEM=wayland
+# Sway declines a client's activation request for another of its windows.
+E2E_CAPABILITIES="window-manager"
+# shellcheck source=tests/e2e/helpers/wlroots.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/wlroots.sh"
 
 session_name() { swaymsg -t get_version -r | sed -n 's/.*"human_readable": "\([^"]*\)".*/sway \1/p'; }
 
 session_start() {
   command -v sway >/dev/null || skip "sway is not installed, so it cannot start here"
-  need swaymsg grim wtype setpriv /usr/bin/python3
+  need swaymsg setpriv /usr/bin/python3
   local run=$E2E_SESSION_DIR/runtime as_sway=() socket="" i
   mkdir -m 700 "$run"
   # What a user would have without a config of their own, less the bar and its helpers:
@@ -22,7 +28,7 @@ session_start() {
     as_sway=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
   fi
   export XDG_RUNTIME_DIR=$run XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland
-  export E2E_WINDOW_SYSTEM=wayland XCURSOR_THEME=Adwaita XDG_CURRENT_DESKTOP=sway
+  export E2E_WINDOW_SYSTEM XCURSOR_THEME=Adwaita XDG_CURRENT_DESKTOP=sway
   unset DISPLAY SWAYSOCK WAYLAND_DISPLAY
   # No seat daemon, no input devices, no GPU: everything a headless machine lacks.
   "${as_sway[@]}" env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
@@ -30,7 +36,7 @@ session_start() {
   local sway_pid=$!
   SESSION_PIDS+=("$sway_pid")
   SWAYSOCK=""
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < $(limit 100); i++)); do
     SWAYSOCK=$(find "$run" -maxdepth 1 -type s -name 'sway-ipc.*.sock' | head -1)
     socket=$(find "$run" -maxdepth 1 -type s -name 'wayland-*' | head -1)
     [ -n "$SWAYSOCK" ] && [ -n "$socket" ] && break
@@ -44,14 +50,15 @@ session_start() {
   # Sway names its socket itself; the clients are told that name.
   WAYLAND_DISPLAY=$(basename "$socket")
   export WAYLAND_DISPLAY SWAYSOCK
-  helper_start pointer /usr/bin/python3 "$E2E_DIR/wl_pointer_device.py"
+  wlroots_session_start
 }
 
 session_stop() { stop_jobs "${SESSION_PIDS[@]}"; }
 
 session_attach() {
-  need swaymsg grim wtype /usr/bin/python3
-  [ -n "${SWAYSOCK-}" ] && [ -p "${HELPER_IN-}" ] || die "not in a sway session"
+  need swaymsg /usr/bin/python3
+  [ -n "${SWAYSOCK-}" ] || die "not in a sway session"
+  wlroots_attach
 }
 
 # --- windows ------------------------------------------------------------------------------
@@ -83,7 +90,7 @@ sway() { swaymsg "$@" >/dev/null; }
 
 find_window() {
   local i id
-  for ((i = 0; i < 200; i++)); do
+  for ((i = 0; i < $(limit 200); i++)); do
     id=$(sway_windows | awk -v pid="$1" -v re="$2" '
       $2 == pid { t = $0; sub(/^[^|]*\| /, "", t); if (t ~ re) { print $1; exit } }')
     [ -n "$id" ] && echo "$id" && return 0
@@ -100,52 +107,3 @@ activate() { sway "[con_id=$1] focus"; }
 place_window() { sway "[con_id=$1] move position $2 $3"; }
 # close_window ID: `kill`, what sway's close key binding does.
 close_window() { sway "[con_id=$1] kill"; }
-
-# --- input ----------------------------------------------------------------------------------
-
-# The pointer is the helper's virtual one; each command is answered once sway took it. (Sway's
-# own `seat - cursor set` warps it, which does not drive its interactive move.)
-SWAY_POINTER_AT="512 384"
-pointer_to() {
-  helper_ask move "$1" "$2" || die "the pointer did not move to $1,$2"
-  SWAY_POINTER_AT="$1 $2"
-}
-button() { helper_ask "$1" || die "the pointer's button did not go $1"; }
-
-# key COMBO and type_text TEXT through one virtual keyboard each. It is new to the program each
-# time, so wtype waits a moment before the first key for the program to take it.
-key() {
-  local args=(-s 300) parts i
-  IFS=+ read -r -a parts <<<"$1"
-  for ((i = 0; i < ${#parts[@]} - 1; i++)); do args+=(-M "${parts[$i]}"); done
-  args+=(-k "${parts[-1]}")
-  for ((i = ${#parts[@]} - 2; i >= 0; i--)); do args+=(-m "${parts[$i]}"); done
-  wtype "${args[@]}"
-}
-type_text() { wtype -s 300 "$1"; }
-# type_held TEXT: a keyboard attached 1.5 s before the first key and kept 1.5 s after the last,
-# so that what a new keyboard sets off in the compositor and the clients is over before the
-# keys, as with a keyboard that is always there. (wtype reading a pipe would keep one for the
-# whole check, but its keys then came late, after later steps.)
-type_held() { [ -z "$1" ] || wtype -s 1500 "$1" -s 1500; }
-
-# --- pictures -------------------------------------------------------------------------------
-
-# sway_grim X Y W H FILE: the pixman renderer draws the pointer into the output, so grim sees it
-# wherever it is.
-sway_grim() { grim -g "$1,$2 $3x$4" "$5.grim.png" && convert "$5.grim.png" "PNG24:$5" && rm -f "$5.grim.png"; }
-
-# shoot: with the pointer parked in the screen's corner for the picture, then back.
-shoot() {
-  local at=$SWAY_POINTER_AT
-  pointer_to 1023 767
-  sway_grim "$@"
-  # shellcheck disable=SC2086  # two numbers
-  pointer_to $at
-}
-
-cursor_shot() {
-  pointer_to "$1" "$2"
-  sleep 0.2
-  sway_grim $(($1 - 24)) $(($2 - 24)) 48 48 "$3"
-}

@@ -3,8 +3,8 @@
 # dialog and the dialog over the main window: "5" and Enter typed after the click answer the
 # dialog (Width 5) as they do without the click. The main window is disabled while the dialog
 # is open, and a disabled window passes its activation on to the popup it owns.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 
 dir=$E2E_TMP/click
 mkdir -p "$dir"
@@ -46,17 +46,17 @@ for c in "${cases[@]}"; do
   rm -f "$output"
   drop_files "$dir/photo.jpg"
   wait_dialog "$how"
-  read -r -a g <<<"$(geometry "$VM_WIN")"
-  read -r -a f <<<"$(frame "$DLG_WIN")"
+  locate g geometry "$VM_WIN" "$how: the main window"
+  locate f frame "$DLG_WIN" "$how: the dialog"
   note "$how: the dialog drawn at ${f[*]}, the main window at ${g[*]}"
   if [ "$how" != "no click" ]; then
     click_beside_dialog "$how"
     at=$CLICKED_AT
-    sleep 0.5
+    pause 0.5
     # Where the compositor declines to activate it (sway), the program shows the dialog anew:
     # another window, maybe elsewhere.
     DLG_WIN=$(find_window "$VM_PID" '^Enter New Size$') || die "$how: the dialog is gone"
-    read -r -a f <<<"$(frame "$DLG_WIN")"
+    locate f frame "$DLG_WIN" "$how (at $at): the dialog shown anew"
     poll 20 is_active "$DLG_WIN" || bad "$how (at $at): the dialog lost the keyboard focus"
     expect_dialog_on_top "$how (at $at)"
   fi
@@ -69,7 +69,7 @@ for c in "${cases[@]}"; do
     wait_dialog_gone "$how: Escape after activating it"
     continue
   fi
-  wait_file "$output" || bad "$how: no $(basename "$output") after 30 s"
+  expect_written "$output" "$how"
   expect_image "$output" "$want" "$how"
 done
 

@@ -2,8 +2,8 @@
 # Without any display the program does not start a window system connection that would abort:
 # it ends with status 2 after one line on stderr. Qt's own options on the command line (which
 # would name a display or a platform) are not read.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 
 argument_sets=(
   ""

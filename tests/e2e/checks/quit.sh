@@ -2,8 +2,8 @@
 # The ways to end the program and their exit codes: a click anywhere in the close hot spot
 # (x 176-194, y 6-19, its corners included) gives 1; a close by the system (the compositor's or
 # window manager's own close, Alt+F4 where that is its key) gives 18.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 
 # how               expected exit code
 cases=(

@@ -1,11 +1,17 @@
 # shellcheck shell=bash
-# The end-to-end driver for X11: a private Xvfb with openbox on it (KIND x11), or without any
-# window manager (x11-bare). Windows are X windows, found and measured by xdotool and xwininfo;
-# input is XTEST's (xdotool), screenshots ImageMagick's import. The verbs are those every
-# driver defines (base.sh lists them); sourced by scripts/with-session.sh and by base.sh.
+# The end-to-end driver for X11: a private Xvfb with openbox on it, or without any window
+# manager where X11_WINDOW_MANAGER is none (x11-bare.sh). Windows are X windows, found
+# and measured by xdotool and xwininfo; input is XTEST's (xdotool), screenshots ImageMagick's
+# import. The verbs are those every driver defines (base.sh lists them); sourced by
+# scripts/with-session.sh and by base.sh.
+# Its window system and what this kind of session offers, which the checks ask (base.sh: has);
+# both read by CMake too.
+E2E_WINDOW_SYSTEM=x11
+E2E_CAPABILITIES="window-manager activation"
+X11_WINDOW_MANAGER=${X11_WINDOW_MANAGER:-openbox}
 
 session_name() {
-  if [ "$E2E_SESSION" = x11-bare ]; then
+  if [ "$X11_WINDOW_MANAGER" = none ]; then
     echo "Xvfb on $DISPLAY, no window manager"
   else
     echo "Xvfb on $DISPLAY with $(wmctrl -m | sed -n 's/^Name: //p')"
@@ -22,7 +28,7 @@ x11_server_is_ours() {
 
 session_start() {
   local tools=(Xvfb xdpyinfo) n candidates
-  [ "$E2E_SESSION" = x11-bare ] || tools+=(openbox wmctrl)
+  [ "$X11_WINDOW_MANAGER" = none ] || tools+=(openbox wmctrl)
   need "${tools[@]}"
   # The first display number from :90 up that no running server holds, or VELMORA_DISPLAY.
   candidates=$(seq 90 189)
@@ -50,7 +56,7 @@ session_start() {
     cat "$E2E_SESSION_DIR/xvfb.log" >&2
     exit 70
   fi
-  export DISPLAY XDG_SESSION_TYPE=x11 E2E_WINDOW_SYSTEM=x11
+  export DISPLAY XDG_SESSION_TYPE=x11 E2E_WINDOW_SYSTEM
   # Toolkits prefer Wayland when a compositor is announced; everything here belongs on Xvfb.
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
   if [ -z "${XDG_RUNTIME_DIR-}" ]; then
@@ -58,7 +64,7 @@ session_start() {
     mkdir -m 700 "$E2E_SESSION_DIR/runtime"
     export XDG_RUNTIME_DIR=$E2E_SESSION_DIR/runtime
   fi
-  [ "$E2E_SESSION" = x11-bare ] && return 0
+  [ "$X11_WINDOW_MANAGER" = none ] && return 0
   # A private config home keeps the user's openbox settings (and autostart) out of the tests.
   mkdir -p "$E2E_SESSION_DIR/config"
   XDG_CONFIG_HOME="$E2E_SESSION_DIR/config" openbox --sm-disable >"$E2E_SESSION_DIR/openbox.log" 2>&1 &
@@ -82,7 +88,8 @@ session_attach() {
 # --- windows ------------------------------------------------------------------------------
 
 find_window() {
-  timeout 20 xdotool search --sync --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -1
+  timeout "$(limit 20)" xdotool search --sync --all --onlyvisible --pid "$1" --name "$2" \
+    2>/dev/null | head -1
 }
 
 window_shown() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
@@ -110,12 +117,12 @@ activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windo
 
 place_window() { xdotool windowmove --sync "$1" "$2" "$3" >/dev/null 2>&1; }
 
-# close_window ID: Alt+F4 to the window, openbox's close binding.
+# close_window ID: openbox's close, as its Alt+F4 or close button asks it (_NET_CLOSE_WINDOW,
+# which openbox hands the window as WM_DELETE_WINDOW); asked of the window manager directly, so
+# that no key can reach another window on a busy machine.
 close_window() {
-  [ "$E2E_SESSION" = x11 ] || return 1
-  activate "$1"
-  poll 50 is_active "$1" || return 1
-  xdotool key alt+F4
+  [ "$X11_WINDOW_MANAGER" != none ] || return 1
+  wmctrl -i -c "$1"
 }
 
 # --- input ----------------------------------------------------------------------------------
@@ -140,6 +147,6 @@ shoot() { import -silent -window root -crop "$3x$4+$1+$2" +repage "PNG24:$5"; }
 cursor_shot() {
   [ -x "${VELMORA_X_PROBE-}" ] || die "VELMORA_X_PROBE names no X probe (velmora_x_probe)"
   pointer_to "$1" "$2"
-  sleep 0.2
+  pause 0.2
   "$VELMORA_X_PROBE" cursor >"$3"
 }

@@ -2,8 +2,8 @@
 # Files dropped from a drag source: one dialog per drop; its answer applies to every file,
 # each scaled by its own proportions, written as NAME_resized.EXT in the format of EXT beside
 # the source. Escape writes nothing, and the next drop starts again from the defaults.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 
 dir="$E2E_TMP/holiday pics ü"
 mkdir -p "$dir"
@@ -40,7 +40,7 @@ wait_dialog "drop 1"
 answer_dialog "drop 1" ctrl+a type:640 Return
 for f in "${files[@]}"; do
   out=$(output_of "$(field "$f" 1)")
-  wait_file "$out" || bad "drop 1: no $(basename "$out") after 30 s"
+  expect_written "$out" "drop 1"
 done
 expect_skin "drop 1: after the dialog"
 for f in "${files[@]}"; do

@@ -1,9 +1,14 @@
 # shellcheck shell=bash
 # What every end-to-end check shares, whatever the session; sourced, never run. Each check runs
 # in a session that scripts/with-session.sh started, as
-#   scripts/with-session.sh KIND bash CHECK.sh VELMORA DRAG_SOURCE SKIN_BMP [CHECK OPTIONS...]
-# and reaches the session only through the verbs of its driver, tests/e2e/KIND_driver.sh,
-# which every driver defines with the same arguments:
+#   scripts/with-session.sh KIND bash checks/CHECK.sh VELMORA DRAG_SOURCE SKIN_BMP [OPTIONS...]
+# and reaches the session only through the verbs of its driver, tests/e2e/drivers/KIND.sh,
+# which every driver defines with the same arguments, and asks what differs between kinds
+# through the capabilities each driver declares (E2E_CAPABILITIES; `has NAME`):
+#
+#   window-manager             something gives out the focus and closes windows on request
+#   activation                 a client's request to activate another of its windows is honoured
+#   client-caption             the program draws its windows' title bars itself
 #
 #   session_start              (launcher) starts the session with one 1024 x 768 screen and
 #                              exports what its clients and verbs need; `skip REASON` where
@@ -12,7 +17,8 @@
 #   session_name               its name and version, for the log
 #   session_attach             once in a check's shell, before any verb below
 #   find_window PID TITLE_RE   the id of PID's first shown window whose title matches, within
-#                              20 s; nothing (and status 1) when none shows
+#                              20 s (scaled, util.sh: limit); nothing (and status 1) when none
+#                              shows
 #   window_shown ID            true while the window is shown
 #   geometry ID                "X Y W H": its client area on the screen
 #   frame ID                   "X Y W H": the window as drawn, decorations included
@@ -35,8 +41,11 @@
 # The drag loop over them (drag_from), the drop (drop_files) and what the checks look at are
 # below, once for every session. Conventions: `bad` records a failed check and goes on, so that
 # one run shows every broken case of a table; `die` ends the check at once; `finish` exits with
-# the verdict. Every wait is bounded, and a process started here is stopped by its pid when the
-# check ends.
+# the verdict; every failure says what was looked for and what was found. A verb given a window
+# that is not there ends the check (locate, activate, close_window, place_window), so that
+# nothing passes by acting on the bare desktop. Every wait is bounded, by limits scaled to the
+# machine's load (util.sh: poll, limit, pause), and a process started here is stopped by its
+# pid when the check ends.
 # shellcheck disable=SC2034  # settings here are read by the checks that source this file
 set -uo pipefail
 
@@ -49,16 +58,24 @@ DRAG_SOURCE=$2
 SKIN=$3
 shift 3
 E2E_ARGS=("$@")
-E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 E2E_FAILURES=0
 E2E_PIDS=()
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/velmora-e2e.XXXXXX")
 
-# shellcheck source=tests/e2e/util.sh
-source "$E2E_DIR/util.sh"
+# shellcheck source=tests/e2e/helpers/util.sh
+source "$E2E_DIR/helpers/util.sh"
 
+# A check ends through finish, die or skip; any other end is a shell error (bash has printed
+# it, with its line), which is reported as the failure it is.
+E2E_ENDED=""
 e2e_cleanup() {
+  local status=$?
+  if [ -z "$E2E_ENDED" ] && [ "$status" -ne 0 ]; then
+    echo "FAIL: the check ended on a shell error (status $status) after: ${E2E_LAST_NOTE:-its start}" >&2
+    E2E_FAILURES=$((E2E_FAILURES + 1))
+  fi
   stop_jobs "${E2E_PIDS[@]}"
   if [ "$E2E_FAILURES" -eq 0 ]; then
     rm -rf "$E2E_TMP"
@@ -71,6 +88,7 @@ trap e2e_cleanup EXIT
 die() {
   echo "FAIL: $*" >&2
   E2E_FAILURES=$((E2E_FAILURES + 1))
+  E2E_ENDED=die
   exit 1
 }
 
@@ -79,9 +97,13 @@ bad() {
   E2E_FAILURES=$((E2E_FAILURES + 1))
 }
 
-note() { echo "-- $*"; }
+note() {
+  E2E_LAST_NOTE=$*
+  echo "-- $*"
+}
 
 finish() {
+  E2E_ENDED=finish
   if [ "$E2E_FAILURES" -ne 0 ]; then
     echo "$E2E_FAILURES check(s) failed" >&2
     exit 1
@@ -90,25 +112,39 @@ finish() {
   exit 0
 }
 
-[ -n "${E2E_SESSION-}" ] && [ -f "$E2E_DIR/${E2E_SESSION%-bare}_driver.sh" ] ||
+[ -n "${E2E_SESSION-}" ] && [ -f "$E2E_DIR/drivers/$E2E_SESSION.sh" ] ||
   die "no session: run the check under scripts/with-session.sh KIND"
 [ -x "$VELMORA" ] || die "no program at $VELMORA"
 [ -x "$DRAG_SOURCE" ] || die "no drag source at $DRAG_SOURCE"
 [ -f "$SKIN" ] || die "no skin bitmap at $SKIN"
 need convert compare identify md5sum timeout
-# shellcheck source=tests/e2e/x11_driver.sh
-source "$E2E_DIR/${E2E_SESSION%-bare}_driver.sh"
-# shellcheck source=tests/e2e/skin_region.sh
-source "$E2E_DIR/skin_region.sh"
-# shellcheck source=tests/e2e/wayland_checks.sh
-source "$E2E_DIR/wayland_checks.sh"
+# shellcheck source=tests/e2e/drivers/x11.sh
+source "$E2E_DIR/drivers/$E2E_SESSION.sh"
+# has CAPABILITY: the session's driver declares it.
+has() { [[ " $E2E_CAPABILITIES " == *" $1 "* ]]; }
+# A window verb given a window that is not there ends the check.
+eval "driver_$(declare -f activate)"
+eval "driver_$(declare -f close_window)"
+eval "driver_$(declare -f place_window)"
+activate() {
+  window_shown "$1" || die "activate: there is no window $1 to activate"
+  driver_activate "$1"
+}
+close_window() {
+  window_shown "$1" || die "close_window: there is no window $1 to close"
+  driver_close_window "$1"
+}
+place_window() {
+  window_shown "$1" || die "place_window: there is no window $1 to place"
+  driver_place_window "$@"
+}
+# shellcheck source=tests/e2e/helpers/skin_region.sh
+source "$E2E_DIR/helpers/skin_region.sh"
+# shellcheck source=tests/e2e/helpers/wayland_checks.sh
+source "$E2E_DIR/helpers/wayland_checks.sh"
 # The desktop's scale 1, whatever the caller's environment says.
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_WAYLAND_DISABLE_WINDOWDECORATION
 if [ "$E2E_WINDOW_SYSTEM" = wayland ]; then
-  # Under the sanitizers (scripts/test-sanitize.sh): slow unwinding lets LeakSanitizer name the
-  # libraries behind what Qt's Wayland platform leaves at exit (an EGL driver is unloaded by
-  # then), as scripts/lsan-suppressions.txt lists them.
-  [ -z "${ASAN_OPTIONS-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
   # The sessions' cursors (XCURSOR_THEME): GNOME's, whose busy one is animated.
   [ -f /usr/share/icons/Adwaita/cursors/watch ] || missing "the Adwaita cursor theme (adwaita-icon-theme)"
 fi
@@ -121,7 +157,7 @@ HOME_Y=284
 CLOSE_X=185
 CLOSE_Y=12
 
-# wait_exit PID: waits up to 20 s for PID to end; sets EXIT_STATUS, or returns 1 if it runs on.
+# wait_exit PID: waits up to 20 s (scaled) for PID to end; sets EXIT_STATUS, or returns 1 if it runs on.
 wait_exit() {
   local pid=$1
   if ! poll 200 has_ended "$pid"; then
@@ -136,12 +172,34 @@ wait_exit() {
 # expect_exit CODE WHAT: the running velmora must end with CODE.
 expect_exit() {
   if ! wait_exit "$VM_PID"; then
-    bad "$2: velmora still runs 20 s later (expected exit code $1)"
+    bad "$2: velmora still runs $(limit 20) s later (expected exit code $1)"
     kill "$VM_PID" 2>/dev/null
     wait "$VM_PID" 2>/dev/null
   elif [ "$EXIT_STATUS" -ne "$1" ]; then
     bad "$2: exit code $EXIT_STATUS, expected $1"
   fi
+}
+
+# --- windows --------------------------------------------------------------------------------
+
+# locate VAR VERB ID WHAT: the array VAR set to the "X Y W H" that the driver's VERB (geometry
+# or frame) gives for window ID, asked again for up to 5 s while it finds nothing; a window the
+# driver cannot find ends the check, saying what it looked for and what it got, so that nothing
+# is done at a place that is not the window's.
+locate() {
+  local -n located=$1
+  local verb=$2 id=$3 what=$4 answer=""
+  has_box() {
+    answer=$("$verb" "$id" 2>&1)
+    [[ $answer =~ ^-?[0-9]+\ -?[0-9]+\ [0-9]+\ [0-9]+$ ]]
+  }
+  if ! poll 50 has_box; then
+    local shown=no
+    window_shown "$id" && shown=yes
+    die "$what: the driver's $verb finds no place for window $id within $(limit 5) s" \
+      "(it answered '$answer'; window_shown says $shown)"
+  fi
+  read -r -a located <<<"$answer"
 }
 
 # --- files ---------------------------------------------------------------------------------
@@ -152,8 +210,19 @@ pixel() {
     -format "%[fx:round(255*r)],%[fx:round(255*g)],%[fx:round(255*b)]" info:
 }
 
-# wait_file FILE: true once FILE exists, within 30 s.
+# wait_file FILE: true once FILE exists, within 30 s (scaled).
 wait_file() { poll 300 test -e "$1"; }
+
+# expect_written FILE WHAT: FILE is written within 30 s (scaled); if not, a failure saying what
+# its folder holds and whether the program still runs.
+expect_written() {
+  wait_file "$1" && return 0
+  local state="still runs"
+  has_ended "$VM_PID" && state="has ended"
+  bad "$2: no $(basename "$1") within $(limit 30) s; its folder holds:" \
+    "$(cd "$(dirname "$1")" && ls -m 2>/dev/null | tr -d '\n'); velmora $state"
+  return 1
+}
 
 # image_info FILE: "FORMAT WIDTHxHEIGHT" as ImageMagick reads it (BMP2 and BMP3, the header
 # versions, both count as BMP).
@@ -250,29 +319,29 @@ drag_from() {
   local i steps=10
   pointer_to "$1" "$2"
   button down
-  sleep 0.3
+  pause 0.3
   for ((i = 1; i <= steps; i++)); do
     pointer_to $(($1 + $3 * i / steps)) $(($2 + $4 * i / steps))
-    sleep 0.05
+    pause 0.05
   done
-  sleep 0.3
+  pause 0.3
   button up
 }
 
 # press_drag WIN X Y DX DY: the same from window coordinates of WIN.
 press_drag() {
   local g
-  read -r -a g <<<"$(geometry "$1")"
+  locate g geometry "$1" "a drag from ($2, $3) of window $1"
   drag_from $((g[0] + $2)) $((g[1] + $3)) "$4" "$5"
 }
 
 # click_window WIN X Y: one left click at window coordinates.
 click_window() {
   local g
-  read -r -a g <<<"$(geometry "$1")"
+  locate g geometry "$1" "a click at ($2, $3) of window $1"
   pointer_to $((g[0] + $2)) $((g[1] + $3))
   button down
-  sleep 0.05
+  pause 0.05
   button up
 }
 
@@ -300,16 +369,14 @@ uncovered_point() {
 # coordinates.
 click_beside_dialog() {
   local g f
-  read -r -a g <<<"$(geometry "$VM_WIN")"
-  read -r -a f <<<"$(frame "$DLG_WIN")"
-  ((${#g[@]} == 4 && ${#f[@]} == 4)) ||
-    die "$1: the main window ('${g[*]}') or the dialog ('${f[*]}') is not to be found"
+  locate g geometry "$VM_WIN" "$1: the main window"
+  locate f frame "$DLG_WIN" "$1: the dialog"
   CLICKED_AT=$(uncovered_point "${g[@]}" "${f[@]}")
   if [ -z "$CLICKED_AT" ]; then
     note "$1: the dialog (${f[*]}) covers the main window (${g[*]}); it is dragged aside first"
     drag_from $((f[0] + f[2] / 2)) $((f[1] + 10)) $((g[0] + g[2] + 20 - f[0])) 0
-    sleep 0.5
-    read -r -a f <<<"$(frame "$DLG_WIN")"
+    pause 0.5
+    locate f frame "$DLG_WIN" "$1: the dialog, dragged aside"
     CLICKED_AT=$(uncovered_point "${g[@]}" "${f[@]}")
   fi
   [ -n "$CLICKED_AT" ] || die "$1: the dialog (${f[*]}) covers every point of the main window to click"
@@ -359,10 +426,10 @@ shows_skin() {
   [ "$LAST_DIFF" = 0 ]
 }
 
-# expect_skin WHAT: the main window shows the skin within 10 s.
+# expect_skin WHAT: the main window shows the skin within 10 s (scaled).
 expect_skin() {
   local g
-  read -r -a g <<<"$(geometry "$VM_WIN")"
+  locate g geometry "$VM_WIN" "$1: the main window"
   if ! poll 100 shows_skin "${g[0]}" "${g[1]}"; then
     compare -fuzz 1% "$LAST_SHOT.masked.png" "$E2E_TMP/skin.masked.png" "$LAST_SHOT.diff.png" \
       2>/dev/null
@@ -377,7 +444,7 @@ expect_skin() {
 # the program's own transparency on Wayland.
 expect_shaped() {
   local g painted wrong
-  read -r -a g <<<"$(geometry "$VM_WIN")"
+  locate g geometry "$VM_WIN" "$1: the main window"
   next_shot
   shoot "${g[@]}" "$SHOT" || die "$1: no screenshot"
   convert "$DESKTOP" -crop "${g[2]}x${g[3]}+${g[0]}+${g[1]}" +repage "PNG24:$E2E_TMP/behind.png"
@@ -407,11 +474,11 @@ drop_files() {
   DRAG_WIN=$(find_window "$DRAG_PID" '^velmora drag source$')
   [ -n "$DRAG_WIN" ] || die "the drag source shows no window"
   local g d
-  read -r -a g <<<"$(geometry "$DRAG_WIN")"
-  read -r -a d <<<"$(geometry "$VM_WIN")"
+  locate g geometry "$DRAG_WIN" "the drop: the drag source"
+  locate d geometry "$VM_WIN" "the drop: the main window"
   if ((g[0] < 20 || g[0] > 60 || g[1] < 20 || g[1] > 60)) && place_window "$DRAG_WIN" 20 20; then
-    in_corner() { read -r -a g <<<"$(geometry "$DRAG_WIN")" && ((g[0] < 100 && g[1] < 100)); }
-    poll 20 in_corner || die "the drag source cannot be moved out of the way"
+    in_corner() { locate g geometry "$DRAG_WIN" "the drop: the drag source" && ((g[0] < 100 && g[1] < 100)); }
+    poll 20 in_corner || die "the drag source cannot be moved out of the way (it is at ${g[*]})"
   fi
   ((g[0] + g[2] <= d[0] + 100 || g[0] > d[0] + 100 || g[1] + g[3] <= d[1] + 100 ||
     g[1] > d[1] + 100)) || die "the drag source (${g[*]}) covers the main window's middle (${d[*]})"
@@ -431,8 +498,13 @@ stop_drag_source() {
 # keyboard focus, which it should take by itself.
 wait_dialog() {
   DLG_WIN=$(find_window "$VM_PID" '^Enter New Size$')
-  [ -n "$DLG_WIN" ] || die "$1: no 'Enter New Size' dialog appeared"
-  if [ "$E2E_SESSION" != x11-bare ] && ! poll 50 is_active "$DLG_WIN"; then
+  if [ -z "$DLG_WIN" ]; then
+    local state="still running"
+    has_ended "$VM_PID" && state="ended"
+    die "$1: no window titled 'Enter New Size' of velmora (pid $VM_PID, $state) within" \
+      "$(limit 20) s"
+  fi
+  if has window-manager && ! poll 50 is_active "$DLG_WIN"; then
     bad "$1: the dialog did not take the keyboard focus"
     activate "$DLG_WIN"
   fi
@@ -474,7 +546,8 @@ close_during_batch() {
   click_window "$VM_WIN" "$CLOSE_X" "$CLOSE_Y"
   batch_running || bad "$1: the batch was over before the click"
   has_ended "$VM_PID" && bad "$1: the program ended at once, with its batch under way"
-  while ! has_ended "$VM_PID" && batch_running; do sleep 0.05; done
+  poll 600 eval '! batch_running || has_ended "$VM_PID"' ||
+    bad "$1: the batch was not over $(limit 60) s after the click"
   poll 200 has_ended "$VM_PID"
   for s in "${sources[@]}"; do
     out="${s%.jpg}_resized.jpg"

@@ -7,10 +7,10 @@
 # VELMORA_WAYLAND_SHOT=FILE keeps the screenshot with the window.
 set -uo pipefail
 [ $# -ge 3 ] || { echo "usage: $0 VELMORA DRAG_SOURCE SKIN_BMP" >&2; exit 2; }
-# shellcheck source=tests/e2e/util.sh
-source "$(dirname "${BASH_SOURCE[0]}")/util.sh"
-# shellcheck source=tests/e2e/skin_region.sh
-source "$(dirname "${BASH_SOURCE[0]}")/skin_region.sh"
+# shellcheck source=tests/e2e/helpers/util.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/util.sh"
+# shellcheck source=tests/e2e/helpers/skin_region.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/skin_region.sh"
 velmora=$1
 skin=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-weston.XXXXXX")

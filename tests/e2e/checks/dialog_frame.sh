@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The New Size dialog's frame as the window manager is asked for it: a fixed size, a close
 # button and no minimise or maximise (the Motif hints), modal, transient for the main window.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 
 start_velmora
 convert -size 64x48 xc:red "$E2E_TMP/red.jpg"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # One drop of three files whose middle one is text named .jpg: the first and the third are
 # written, the middle one is passed over without a trace.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 
 dir=$E2E_TMP/mixed
 mkdir -p "$dir"
@@ -15,7 +15,7 @@ start_velmora
 drop_files "$dir/first.jpg" "$dir/not an image.jpg" "$dir/third.png"
 wait_dialog "mixed drop"
 answer_dialog "mixed drop" Return
-wait_file "$dir/third_resized.png" || bad "no third_resized.png after 30 s"
+expect_written "$dir/third_resized.png" "the mixed drop"
 expect_skin "mixed drop: after the dialog"
 
 expect_image "$dir/first_resized.jpg" "JPEG 800x600" "mixed drop"

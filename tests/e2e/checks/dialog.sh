@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The New Size dialog as a drop opens it: it takes the keyboard by itself and is transient for
 # the main window; on Wayland its title bar, whoever draws it, shows the whole title, and
-# where the program draws it (mutter) a close button only; sway draws no buttons, KWin's
-# Breeze minimise and close (on X11 the window manager draws it from the hints
-# dialog_frame.sh checks); it moves by its title bar. Then its keys, one drop each: Escape cancels, Enter is OK,
-# Tab walks the boxes in their order (Width, Height, the ratio box, OK, Cancel), Space ticks
-# and unticks the ratio box, Enter on Cancel cancels.
-# shellcheck source=tests/e2e/base.sh
-source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
+# where the program draws it (client-caption: mutter) a close button only; sway draws no
+# buttons, KWin's Breeze minimise and close (on X11 the window manager draws it from the hints
+# dialog_frame.sh checks); it moves by its title bar. Then its keys, one drop each: Escape
+# cancels, Enter is OK, Tab walks the boxes in their order (Width, Height, the ratio box, OK,
+# Cancel), Space ticks and unticks the ratio box, Enter on Cancel cancels.
+# shellcheck source=tests/e2e/helpers/base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../helpers/base.sh"
 
 dir="$E2E_TMP/dialog ü"
 mkdir -p "$dir"
@@ -33,8 +33,9 @@ start_velmora
 note "the dialog"
 drop_files "$source"
 wait_dialog "the dialog"
-read -r -a f <<<"$(frame "$DLG_WIN")"
-note "the dialog at $(geometry "$DLG_WIN"), drawn as ${f[*]}; the main window at $(geometry "$VM_WIN")"
+locate f frame "$DLG_WIN" "the dialog"
+locate g geometry "$VM_WIN" "the dialog: the main window"
+note "the dialog at $(geometry "$DLG_WIN"), drawn as ${f[*]}; the main window at ${g[*]}"
 if [ "$E2E_WINDOW_SYSTEM" = x11 ]; then
   owner=$(xprop -id "$DLG_WIN" WM_TRANSIENT_FOR | sed -n 's/.*# //p')
   [ "$((owner))" = "$((VM_WIN))" ] || bad "the dialog is transient for '$owner', not the main window"
@@ -44,7 +45,7 @@ else
   shoot "${f[@]}" "$SHOT" || die "no screenshot of the dialog"
   [ -z "${VELMORA_DIALOG_SHOT-}" ] || cp "$SHOT" "$VELMORA_DIALOG_SHOT"
   # The compositor's own title bar where it offers one (xdg-decoration: sway, KWin).
-  if [ "$E2E_SESSION" = mutter ]; then
+  if has client-caption; then
     check_caption "$SHOT" 0 0 "${f[2]}" "the dialog"
   else
     check_caption "$SHOT" 0 0 "${f[2]}" "the dialog" title
@@ -70,10 +71,10 @@ for c in "${cases[@]}"; do
   first=0
   answer_dialog "$what" "${keys[@]}"
   if [ "$want" = none ]; then
-    sleep 0.5
+    pause 0.5
     [ ! -e "$output" ] || bad "$what: $(basename "$output") was written"
   else
-    wait_file "$output" || bad "$what: no $(basename "$output") after 30 s"
+    expect_written "$output" "$what"
     expect_image "$output" "$want" "$what"
   fi
   rm -f "$output"

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/gdiplus/resolution.h"
+#include "platform/gdiplus/carried_record.h"
 
 namespace gdiplus::metadata {
 
@@ -22,19 +22,8 @@ struct SourceBlocks {
   Bytes iptc;  // IPTC-IIM datasets
 };
 
-// What the copy is: upright, this many pixels, this resolution.
-struct CopyFacts {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  Resolution dpi;
-};
-
-struct CopyRecord {
-  std::vector<std::uint8_t> exif;  // a TIFF structure, from its byte-order mark
-  std::vector<std::uint8_t> xmp;   // one XMP packet, UTF-8
-  std::vector<std::uint8_t> iptc;  // IPTC-IIM datasets
-  bool empty() const { return exif.empty() && xmp.empty() && iptc.empty(); }
-};
+using gdiplus::CopyFacts;
+using gdiplus::CopyRecord;
 
 // Each block filtered on its own. A block its reader finds damaged, or with nothing left to
 // carry once filtered, is left out; nothing here fails the copy.

@@ -8,9 +8,9 @@ Status EncodeCopy(const EncoderEntry& encoder, const Surface& surface, ByteSink&
   const bool keepsProfile =
       hasProfile && source->profileFitsRgbCopy() && encoder.encodeCarrying != nullptr;
   // The source's record as this copy carries it; none for a format that carries none.
-  remote::CopyRecord record;
+  CopyRecord record;
   if (source != nullptr && encoder.encodeCarrying != nullptr) {
-    const remote::CopyFacts copy{surface.pixels.width, surface.pixels.height, surface.dpi};
+    const CopyFacts copy{surface.pixels.width, surface.pixels.height, surface.dpi};
     if (const Status status = source->RecordFor(copy, record); status != Ok) return status;
   }
   const RgbImage* pixels = &surface.pixels;

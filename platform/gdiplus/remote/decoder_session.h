@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gdiplus/carried_record.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/gdiplus/resolution.h"
 #include "platform/gdiplus/rgb_image.h"
@@ -29,21 +30,6 @@ struct SourceHeader {
   std::uint32_t height = 0;
   Resolution dpi;
   int orientation = 1;
-};
-
-// The copy a record is filtered for.
-struct CopyFacts {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  Resolution dpi;
-};
-
-// The source's record as a copy of it carries it: filtered, its sizes the copy's.
-struct CopyRecord {
-  std::vector<std::uint8_t> exif;  // a TIFF structure, from its byte-order mark
-  std::vector<std::uint8_t> xmp;   // one XMP packet
-  std::vector<std::uint8_t> iptc;  // IPTC-IIM datasets
-  bool empty() const { return exif.empty() && xmp.empty() && iptc.empty(); }
 };
 
 class DecoderSession {

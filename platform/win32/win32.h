@@ -233,7 +233,6 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
 HWND GetDesktopWindow();
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 
 // ---- painting and GDI objects ------------------------------------------------------------
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);

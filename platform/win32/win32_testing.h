@@ -61,5 +61,7 @@ void ClearOwnDialogCaptionForTesting();
 
 // Whether the window has an area whose paint was turned away and not yet asked for again.
 bool HasTurnedAwayPaintForTesting(HWND hwnd);
+// The whole client area invalid, so that a paint follows (the program itself never asks).
+bool InvalidateForTesting(HWND hwnd);
 
 }  // namespace win32::testing

@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, PaintIsTurnedAwayWhileBusyAndDoneOnceCleared) {
   EXPECT_EQ(pixel(5, 100), 0xFFFFFFu);
 
   main->busy = 1;
-  InvalidateRect(main->window, nullptr, TRUE);
+  win32::testing::InvalidateForTesting(main->window);
   ProcessQtEventsForTesting();
   EXPECT_TRUE(win32::testing::HasTurnedAwayPaintForTesting(main->window));
 

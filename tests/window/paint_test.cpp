@@ -195,7 +195,7 @@ TEST_F(PaintTest, TurnedAwayPaintIsAskedForAgainOnlyAfterTheNextDispatchedMessag
   ProcessQtEventsForTesting();
   state.busy = true;
   state.paints = 0;
-  InvalidateRect(hwnd, nullptr, TRUE);
+  win32::testing::InvalidateForTesting(hwnd);
   ProcessQtEventsForTesting();
   EXPECT_EQ(state.paints, 1);
   EXPECT_TRUE(win32::testing::HasTurnedAwayPaintForTesting(hwnd));

@@ -12,6 +12,7 @@
 #include "platform/win32/ui/queue/keep_alive.h"
 #include "platform/win32/ui/window/host_widget.h"
 #include "platform/win32/ui/window/window_state.h"
+#include "platform/win32/win32_testing.h"
 
 namespace win32::ui {
 namespace {
@@ -144,13 +145,10 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
   return TRUE;
 }
 
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL /*erase*/) {
+bool win32::testing::InvalidateForTesting(HWND hwnd) {
   Window* window = Lookup(hwnd);
-  if (window == nullptr || window->widget == nullptr) return FALSE;
-  const QRect area = rect != nullptr ? QRect(rect->left, rect->top, rect->right - rect->left,
-                                             rect->bottom - rect->top)
-                                     : window->widget->rect();
-  window->invalid += area;
-  window->widget->update(area);
-  return TRUE;
+  if (window == nullptr || window->widget == nullptr) return false;
+  window->invalid += window->widget->rect();
+  window->widget->update();
+  return true;
 }

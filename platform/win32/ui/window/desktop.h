@@ -7,7 +7,6 @@ namespace win32::ui {
 
 RECT DesktopRect();
 void SetDesktopRectOverride(const RECT* rect);
-HWND DesktopHandle();
 // Shows the windows created visible that are still waiting to appear.
 void ShowPendingWindows();
 

@@ -90,8 +90,6 @@ void ShowPendingWindows() {
   }
 }
 
-HWND DesktopHandle() { return kDesktop; }
-
 }  // namespace win32::ui
 
 using namespace win32::ui;

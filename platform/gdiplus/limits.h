@@ -25,6 +25,10 @@ inline constexpr std::uint32_t kMaxSourceSide = 1u << 18;
 // size dialog: 500 MP is 1.5 GB.
 inline constexpr std::uint64_t kMaxTargetPixels = 500'000'000;
 inline constexpr std::uint32_t kMaxTargetSide = 1u << 18;
+constexpr bool TargetFits(std::uint32_t width, std::uint32_t height) {
+  return width <= kMaxTargetSide && height <= kMaxTargetSide &&
+         std::uint64_t{width} * height <= kMaxTargetPixels;
+}
 
 // A file is read whole into memory by some decoders; no image file we accept is larger.
 inline constexpr std::uint64_t kMaxSourceFileBytes = 2'000'000'000;

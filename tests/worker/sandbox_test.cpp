@@ -16,6 +16,7 @@
 #include "imaging/image_resize.h"
 #include "imaging/imaging_library.h"
 #include "platform/gdiplus/remote/remote_testing.h"
+#include "platform/gdiplus/sanitizers.h"
 #include "resize/output_plan.h"
 #include "tests/hostile_worker/hostile_decoder.h"
 #include "tests/imaging/fixtures/gdiplus_test_support.h"
@@ -27,11 +28,8 @@ namespace remote = gdiplus::remote;
 using namespace gdiplus_test;
 using namespace std::chrono_literals;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;  // no address-space limit under the sanitizers
-#else
-constexpr bool kSanitized = false;
-#endif
+// No address-space limit, and standard error kept, under the sanitizers.
+constexpr bool kSanitized = gdiplus::kSanitizerRuntime;
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path);

@@ -39,9 +39,15 @@ bool WriteAll(int socket, std::span<const std::uint8_t> bytes) {
 }
 
 bool WriteFrame(int socket, MessageType type, std::int32_t status,
-                std::span<const std::uint8_t> payload) {
-  const FrameHeader header{static_cast<std::uint32_t>(type), status, payload.size()};
-  return WriteAll(socket, BytesOf(header)) && WriteAll(socket, payload);
+                std::initializer_list<std::span<const std::uint8_t>> parts) {
+  std::uint64_t length = 0;
+  for (const auto& part : parts) length += part.size();
+  const FrameHeader header{static_cast<std::uint32_t>(type), status, length};
+  if (!WriteAll(socket, BytesOf(header))) return false;
+  for (const auto& part : parts) {
+    if (!WriteAll(socket, part)) return false;
+  }
+  return true;
 }
 
 bool ReadAll(int socket, void* buffer, std::size_t length, const Deadline* deadline) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 namespace gdiplus::channel {
@@ -36,8 +37,9 @@ using Deadline = std::chrono::steady_clock::time_point;
 // Writes all of `bytes`; false when the peer is gone or the socket fails. Never raises
 // SIGPIPE.
 bool WriteAll(int socket, std::span<const std::uint8_t> bytes);
+// One message whose payload is `parts`, one after another.
 bool WriteFrame(int socket, MessageType type, std::int32_t status,
-                std::span<const std::uint8_t> payload);
+                std::initializer_list<std::span<const std::uint8_t>> parts);
 
 // Reads exactly `length` bytes; false at the end of the stream, on an error, or when the
 // deadline (if given) passes first.

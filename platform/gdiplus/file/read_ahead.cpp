@@ -60,7 +60,6 @@ long long CachedPrefix(int fd, std::uint64_t offset, std::size_t length) {
   return cached;
 }
 
-std::atomic<long long> deviceReadAheadForTests{-1};
 std::atomic<long long> givenDeviceReadAhead{-1};
 std::atomic<int> givenDirectFd{-1};
 
@@ -73,7 +72,6 @@ void UseSourceDevice(SourceDevice device) {
 
 // As set in the device's queue, never changed here.
 long long DeviceReadAhead(int fd) {
-  if (const long long given = deviceReadAheadForTests.load(); given >= 0) return given;
   if (const long long given = givenDeviceReadAhead.load(); given >= 0) return given;
   struct stat st {};
   if (::fstat(fd, &st) != 0) return -1;
@@ -110,7 +108,7 @@ int OpenDirect(int fd) {
 }
 
 namespace read_ahead_testing {
-void SetDeviceReadAhead(long long bytes) { deviceReadAheadForTests.store(bytes); }
+void SetDeviceReadAhead(long long bytes) { givenDeviceReadAhead.store(bytes); }
 }  // namespace read_ahead_testing
 
 bool ReadAhead::Worthwhile(int fd, std::uint64_t size, std::uint64_t from) {

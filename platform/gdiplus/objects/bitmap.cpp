@@ -40,10 +40,7 @@ Status GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelFormat 
     if (format != PixelFormat24bppRGB || scan0 != nullptr || stride != 0) return NotImplemented;
     const auto w = static_cast<std::uint32_t>(width);
     const auto h = static_cast<std::uint32_t>(height);
-    if (w > limits::kMaxTargetSide || h > limits::kMaxTargetSide ||
-        std::uint64_t{w} * h > limits::kMaxTargetPixels) {
-      return OutOfMemory;
-    }
+    if (!limits::TargetFits(w, h)) return OutOfMemory;
     auto surface = std::make_shared<Surface>();
     surface->pixels.width = w;
     surface->pixels.height = h;

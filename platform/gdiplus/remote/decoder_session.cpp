@@ -193,9 +193,7 @@ bool DecoderSession::Read(void* buffer, std::size_t length) const {
 
 bool DecoderSession::Send(MessageType type, std::span<const std::uint8_t> head,
                           std::span<const std::uint8_t> rest) const {
-  const channel::FrameHeader frame{static_cast<std::uint32_t>(type), 0, head.size() + rest.size()};
-  return channel::WriteAll(channel_, channel::BytesOf(frame)) &&
-         channel::WriteAll(channel_, head) && channel::WriteAll(channel_, rest);
+  return channel::WriteFrame(channel_, type, Ok, {head, rest});
 }
 
 Status DecoderSession::Break() const {

@@ -20,6 +20,7 @@
 #include "platform/gdiplus/remote/remote_testing.h"
 #include "platform/gdiplus/remote/silence.h"
 #include "platform/gdiplus/remote/worker_executable.h"
+#include "platform/gdiplus/sanitizers.h"
 
 extern char** environ;
 
@@ -28,13 +29,6 @@ namespace {
 
 // The descriptor the spawner finds its socket at (entry/decoder_main.cpp).
 constexpr int kSpawnerSocket = 3;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers report on standard error: a sanitized build's workers keep the program's.
-constexpr bool kKeepErrors = true;
-#else
-constexpr bool kKeepErrors = false;
-#endif
 
 std::atomic<testing::ServeInProcess> servedHere{nullptr};
 
@@ -156,7 +150,8 @@ class Spawner {
     posix_spawn_file_actions_adddup2(&actions, ends[1], kSpawnerSocket);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (!kKeepErrors) {
+    // The sanitizers report on standard error: a sanitized build's workers keep the program's.
+    if (!kSanitizerRuntime) {
       posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
     // Whatever the program did with its signals, the spawner starts with the defaults.

@@ -7,15 +7,10 @@
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/sandbox/no_file_system.h"
 #include "platform/gdiplus/sandbox/seccomp_filter.h"
+#include "platform/gdiplus/sanitizers.h"
 
 namespace gdiplus::sandbox {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kShadowMemory = true;  // terabytes reserved up front
-#else
-constexpr bool kShadowMemory = false;
-#endif
 
 void Limit(int resource, rlim_t value) {
   const rlimit limit{value, value};
@@ -37,7 +32,7 @@ bool Enter(Stage stage) {
 }
 
 void LimitResources(std::uint64_t addressSpaceBytes) {
-  if (!kShadowMemory) Limit(RLIMIT_AS, addressSpaceBytes);
+  if (!kSanitizerRuntime) Limit(RLIMIT_AS, addressSpaceBytes);
   Limit(RLIMIT_CPU, limits::kWorkerCpuSeconds);
   Limit(RLIMIT_CORE, 0);
 }

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 
+#include "platform/gdiplus/sanitizers.h"
+
 namespace gdiplus::sandbox {
 namespace {
 
@@ -213,11 +215,11 @@ bool LoadFilter(Stage stage) {
   filter.Add(SCMP_ACT_ERRNO(EPERM), SCMP_SYS(kill), SCMP_A0(SCMP_CMP_NE, self));
   filter.Add(SCMP_ACT_ERRNO(EPERM), SCMP_SYS(tkill));
   filter.Add(SCMP_ACT_ERRNO(EPERM), SCMP_SYS(pidfd_send_signal));
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  // The sanitizers' runtimes test whether memory can be read by writing it into a pipe.
-  filter.Add(SCMP_ACT_ALLOW, SCMP_SYS(pipe2));
-  filter.Add(SCMP_ACT_ALLOW, SCMP_SYS(pipe));
-#endif
+  if (kSanitizerRuntime) {
+    // The sanitizers' runtimes test whether memory can be read by writing it into a pipe.
+    filter.Add(SCMP_ACT_ALLOW, SCMP_SYS(pipe2));
+    filter.Add(SCMP_ACT_ALLOW, SCMP_SYS(pipe));
+  }
   if (!filter.ok()) return false;
   if (seccomp_attr_set(filter.context(), SCMP_FLTATR_CTL_TSYNC, 1) != 0) return false;
   return seccomp_load(filter.context()) == 0;

@@ -43,15 +43,8 @@ ReplyChannel::~ReplyChannel() {
 
 bool ReplyChannel::Send(channel::MessageType type, std::int32_t status,
                         std::initializer_list<std::span<const std::uint8_t>> parts) {
-  std::uint64_t length = 0;
-  for (const auto& part : parts) length += part.size();
   const std::lock_guard lock(mutex_);
-  const channel::FrameHeader header{static_cast<std::uint32_t>(type), status, length};
-  if (!channel::WriteAll(socket_, channel::BytesOf(header))) return false;
-  for (const auto& part : parts) {
-    if (!channel::WriteAll(socket_, part)) return false;
-  }
-  return true;
+  return channel::WriteFrame(socket_, type, status, parts);
 }
 
 void ReplyChannel::BeginWork() {
@@ -72,9 +65,7 @@ Status ReplyChannel::Beat() {
     if (stopping_) break;
     const auto now = ProcessCpuTime();
     if (working_ && now - before >= kWorkingCpu) {
-      const channel::FrameHeader alive{static_cast<std::uint32_t>(channel::MessageType::kAlive), 0,
-                                       0};
-      if (!channel::WriteAll(socket_, channel::BytesOf(alive))) break;
+      if (!channel::WriteFrame(socket_, channel::MessageType::kAlive, 0, {})) break;
     }
     before = now;
   }

@@ -33,11 +33,6 @@ bool ReadRequest(int socket, const channel::FrameHeader& frame, T& request) {
          channel::ReadAll(socket, &request, sizeof request, nullptr);
 }
 
-bool TargetFits(std::uint32_t width, std::uint32_t height) {
-  return width <= limits::kMaxTargetSide && height <= limits::kMaxTargetSide &&
-         std::uint64_t{width} * height <= limits::kMaxTargetPixels;
-}
-
 class Source {
  public:
   Source(int source, ReplyChannel& replies, const WorkerOptions& options)
@@ -96,7 +91,7 @@ class Source {
     channel::DrawRequest request;
     if (!ReadRequest(replies_.socket(), frame, request)) return false;
     if (request.width == 0 || request.height == 0 ||
-        !TargetFits(request.visibleWidth, request.visibleHeight)) {
+        !limits::TargetFits(request.visibleWidth, request.visibleHeight)) {
       return replies_.Send(MessageType::kDraw, InvalidParameter, {});
     }
     RgbImage target;
@@ -132,7 +127,7 @@ class Source {
         !channel::ReadAll(replies_.socket(), &size, sizeof size, nullptr)) {
       return false;
     }
-    if (!TargetFits(size.width, size.height) ||
+    if (!limits::TargetFits(size.width, size.height) ||
         frame.length - sizeof size != std::uint64_t{size.width} * size.height * 3) {
       return false;
     }

@@ -143,7 +143,7 @@ int RunSpawner(int socket, const WorkerOptions& options) {
   sandbox::LeaveNetwork();
   if (!sandbox::Enter(sandbox::Stage::kSpawner)) return sandbox::kRefusedCallExit;
   const channel::Hello hello{channel::kProtocolVersion, static_cast<std::int32_t>(::getpid())};
-  if (!channel::WriteFrame(socket, channel::MessageType::kHello, Ok, channel::BytesOf(hello))) {
+  if (!channel::WriteFrame(socket, channel::MessageType::kHello, Ok, {channel::BytesOf(hello)})) {
     return 1;
   }
   ReadyWorker ready;

@@ -21,6 +21,10 @@ struct SpawnRequest {
   std::uint32_t directRead = 0;
   std::uint32_t unused = 0;
 };
+// The descriptors that come with it: the source, the channel, and the direct one if said.
+constexpr int DescriptorsWith(const SpawnRequest& request) {
+  return request.directRead == 1 ? 3 : 2;
+}
 
 // What the header says, in the orientation the pixels are stored in, then `iccBytes` of a
 // profile that passed the whole-profile check and fits the pixels (none when it did not).

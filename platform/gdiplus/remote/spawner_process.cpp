@@ -114,7 +114,8 @@ class Spawner {
     request.directRead = direct >= 0 ? 1 : 0;
     const int handed[3] = {sourceFd, ends[1], direct};
     const bool sent = channel::SendDescriptors(
-        socket_, std::span<const int>(handed, direct >= 0 ? 3 : 2), channel::BytesOf(request));
+        socket_, std::span<const int>(handed, channel::DescriptorsWith(request)),
+        channel::BytesOf(request));
     ::close(ends[1]);
     if (direct >= 0) ::close(direct);
     int pidfd = -1;

@@ -85,7 +85,7 @@ class ReadyWorker {
     channel::SpawnRequest request;
     const int got = channel::ReceiveDescriptors(
         socket, fds, nullptr, {reinterpret_cast<std::uint8_t*>(&request), sizeof request});
-    if (got != 2 + (request.directRead == 1 ? 1 : 0)) ::_exit(1);
+    if (got != channel::DescriptorsWith(request)) ::_exit(1);
     ::close(socket);
     UseSourceDevice({request.deviceReadAhead, got == 3 ? fds[2] : -1});
     replies.Attach(fds[1]);
@@ -118,7 +118,7 @@ bool Spawn(int socket, ReadyWorker& ready, const WorkerOptions& options) {
       socket, fds, nullptr, {reinterpret_cast<std::uint8_t*>(&request), sizeof request});
   if (got < 0) return false;  // the program is gone
   int pidfd = -1;
-  if (got == 2 + (request.directRead == 1 ? 1 : 0)) {
+  if (got == channel::DescriptorsWith(request)) {
     pidfd = ready.Hand({fds, static_cast<std::size_t>(got)}, request);
     // A worker that died waiting is replaced at once, and that one is handed the source.
     if (pidfd < 0 && ready.Make(socket, options)) {

@@ -11,4 +11,12 @@ inline constexpr bool kSanitizerRuntime = true;
 inline constexpr bool kSanitizerRuntime = false;
 #endif
 
+// ThreadSanitizer's runtime starts a thread of its own beside the first one the program starts,
+// and keeps it: a process of ours may have that one more.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr long kSanitizerThreads = 1;
+#else
+inline constexpr long kSanitizerThreads = 0;
+#endif
+
 }  // namespace gdiplus

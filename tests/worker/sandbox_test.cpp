@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,24 @@ constexpr bool kSanitized = gdiplus::kSanitizerRuntime;
 std::string ReadText(const std::string& path) {
   std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The processes `pid`'s threads started that are still running (not yet reaped ones left out).
+std::vector<pid_t> RunningChildren(pid_t pid) {
+  std::vector<pid_t> children;
+  const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const fs::directory_entry& task : fs::directory_iterator(tasks, error)) {
+    std::istringstream listed(ReadText(task.path() / "children"));
+    for (pid_t child = 0; listed >> child;) {
+      const std::string stat = ReadText("/proc/" + std::to_string(child) + "/stat");
+      const std::size_t end = stat.rfind(')');
+      if (end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z') {
+        children.push_back(child);
+      }
+    }
+  }
+  return children;
 }
 
 // A 16 x 16 PNG the usual decoders read.
@@ -219,6 +238,34 @@ TEST_F(WorkerTest, AWorkerKilledOrStoppedCostsOnlyItsFile) {
               (std::vector<std::string>{"first.png", "second.png", "second_resized.png",
                                         "third.jpg", "third_resized.jpg"}));
   }
+}
+
+// The worker forked ahead for the next source is stopped before it gets one: that source goes
+// to another worker once the first has been silent too long, and is copied.
+TEST_F(WorkerTest, AWorkerStoppedBeforeItsSourceCostsNothing) {
+  remote::testing::SetSilenceLimit(1500ms);
+  const std::string first = folder / "first.png";
+  const std::string second = folder / "second.png";
+  WritePicture(first);
+  WritePicture(second);
+  Drop({first});  // the spawner is up, and makes the next worker ready
+  // Beside it, the first file's worker may not have ended yet.
+  std::vector<pid_t> ready;
+  for (const auto until = std::chrono::steady_clock::now() + 5s;
+       ready.size() != 1 && std::chrono::steady_clock::now() < until;
+       std::this_thread::sleep_for(5ms)) {
+    ready.clear();
+    for (const pid_t spawner : RunningChildren(::getpid())) {
+      for (const pid_t worker : RunningChildren(spawner)) {
+        if (worker != remote::testing::LastWorkerPid()) ready.push_back(worker);
+      }
+    }
+  }
+  ASSERT_EQ(ready.size(), 1u);
+  ASSERT_EQ(::kill(ready[0], SIGSTOP), 0);
+  Drop({second});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"first.png", "first_resized.png", "second.png",
+                                               "second_resized.png"}));
 }
 
 }  // namespace

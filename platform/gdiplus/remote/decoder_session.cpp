@@ -54,14 +54,20 @@ Span Clip(std::int64_t at, std::uint32_t length, std::uint32_t size) {
 }  // namespace
 
 Status DecoderSession::Open(int sourceFd, std::shared_ptr<DecoderSession>& session) {
-  NewWorker worker;
-  if (!StartWorker(sourceFd, worker)) return GenericError;
-  std::shared_ptr<DecoderSession> opened(
-      new DecoderSession(worker.channel, worker.pidfd, std::move(worker.servedHere)));
-  if (const Status status = opened->ReadHello(); status != Ok) return status;
-  if (const Status status = opened->ReadHeader(); status != Ok) return status;
-  session = std::move(opened);
-  return Ok;
+  // A worker says hello before it reads a byte: one that ends or falls silent before that
+  // failed on its own account (forked ahead, it waited for a source that long), and the
+  // source is handed to one more before it counts as unreadable.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    NewWorker worker;
+    if (!StartWorker(sourceFd, worker)) return GenericError;
+    std::shared_ptr<DecoderSession> opened(
+        new DecoderSession(worker.channel, worker.pidfd, std::move(worker.servedHere)));
+    if (opened->ReadHello() != Ok) continue;
+    if (const Status status = opened->ReadHeader(); status != Ok) return status;
+    session = std::move(opened);
+    return Ok;
+  }
+  return GenericError;
 }
 
 DecoderSession::~DecoderSession() {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <span>
 #include <utility>
 
@@ -17,9 +18,14 @@
 #include "platform/gdiplus/sandbox/sandbox.h"
 #include "platform/gdiplus/sandbox/seccomp_filter.h"
 #include "platform/gdiplus/worker/serve_source.h"
+#include "platform/gdiplus/worker/single_thread.h"
 
 namespace gdiplus::worker {
 namespace {
+
+// Long past the few milliseconds the preparing's threads take to end, even on a loaded machine;
+// a thread that outlives it is left running and the workers are forked all the same.
+constexpr std::chrono::milliseconds kPreparedThreadsEnd{2000};
 
 // The program's end of the socket is the spawner's only tie to it: when the program ends, so
 // do the spawner and, through their parent-death signal, the workers still running.
@@ -140,6 +146,7 @@ int RunSpawner(int socket, const WorkerOptions& options) {
   EndWithParent();
   CloseInherited(socket);
   PrepareDecoders();
+  AwaitSingleThread(kPreparedThreadsEnd);
   sandbox::LeaveNetwork();
   if (!sandbox::Enter(sandbox::Stage::kSpawner)) return sandbox::kRefusedCallExit;
   const channel::Hello hello{channel::kProtocolVersion, static_cast<std::int32_t>(::getpid())};

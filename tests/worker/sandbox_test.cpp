@@ -17,6 +17,7 @@
 #include "imaging/image_resize.h"
 #include "imaging/imaging_library.h"
 #include "platform/gdiplus/remote/remote_testing.h"
+#include "platform/gdiplus/remote/spawner_process.h"
 #include "platform/gdiplus/sanitizers.h"
 #include "resize/output_plan.h"
 #include "tests/hostile_worker/hostile_decoder.h"
@@ -168,15 +169,25 @@ TEST_F(WorkerTest, EveryWayOutOfTheSandboxIsRefused) {
 }
 
 // What librsvg needs at its first drawing (GLib's types, fonts for text) was loaded before the
-// sandbox closed: a drawing with text is drawn inside it like any other.
+// sandbox closed: a drawing with text is drawn inside it like any other. As a drop's first
+// file it reaches the worker forked before that warm-up, which passes it on, whether the drop
+// came at once or after the warm-up.
 TEST_F(WorkerTest, AnSvgWithTextIsDrawnInsideTheSandbox) {
   const std::string path = folder / "label.svg";
   std::ofstream(path) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="60">)"
                       << R"(<rect width="120" height="60" fill="#2060c0"/>)"
                       << R"(<text x="10" y="40" font-family="sans-serif" font-size="24">Vel</text>)"
                       << "</svg>";
-  Drop({path});
-  EXPECT_EQ(Names(), (std::vector<std::string>{"label.svg", "label_resized.svg"}));
+  const std::string copy = folder / "label_resized.svg";
+  for (const auto dropAfter : {0ms, 1000ms}) {
+    SCOPED_TRACE(dropAfter.count());
+    remote::testing::StopSpawner();
+    remote::LaunchSpawner();
+    std::this_thread::sleep_for(dropAfter);
+    Drop({path});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"label.svg", "label_resized.svg"}));
+    fs::remove(copy);
+  }
 }
 
 // A worker that makes a call the sandbox does not know of, crashes, or wants more memory than

@@ -26,8 +26,7 @@ TEST(SingleThreadDeathTest, WaitsForAThreadThatEndsAndGivesUpOnOneThatLingers) {
     int exitCode;
   };
   for (const Case& c : {Case{200ms, 10'000ms, 0}, Case{60'000ms, 100ms, 1}}) {
-    EXPECT_EXIT(ExitWithTheWait(c.threadLives, c.limit), ::testing::ExitedWithCode(c.exitCode),
-                "")
+    EXPECT_EXIT(ExitWithTheWait(c.threadLives, c.limit), ::testing::ExitedWithCode(c.exitCode), "")
         << "a thread of " << c.threadLives.count() << " ms, waited for up to " << c.limit.count()
         << " ms";
   }

@@ -14,7 +14,7 @@ namespace gdiplus::channel {
 
 // Bumped whenever a message's layout changes: the program only talks to a worker of its own
 // build's protocol.
-inline constexpr std::uint32_t kProtocolVersion = 1;
+inline constexpr std::uint32_t kProtocolVersion = 2;
 
 enum class MessageType : std::uint32_t {
   kHello = 1,  // worker -> program, first: a Hello payload
@@ -23,6 +23,8 @@ enum class MessageType : std::uint32_t {
   kDraw,       // program -> worker: a DrawRequest; the reply's payload is the visible pixels
   kRecord,     // program -> worker: a RecordRequest; the reply: RecordLengths and the blocks
   kToSrgb,     // program -> worker: an ImageSize and the pixels; the reply: the pixels
+  kPassedOn,   // worker -> program, in place of the header: a worker forked before every
+               // decoder was prepared could not open the source, and another should try
 };
 
 struct FrameHeader {

@@ -6,10 +6,12 @@
 namespace gdiplus {
 
 // libjpeg-turbo, libspng, giflib, libtiff, libwebp, libavif with dav1d, libjxl, OpenJPEG and
-// Little CMS keep their tables in code; libheif is started with our HEVC decoder registered,
-// and librsvg loads GLib's types, gdk-pixbuf's loaders and the fonts it draws text with.
+// Little CMS keep their tables in code; libheif is started with our HEVC decoder registered.
+void PrepareDecodersButSvg() { PrepareHeifDecoders(); }
+
+// librsvg loads GLib's types, gdk-pixbuf's loaders and the fonts it draws text with.
 void PrepareDecoders() {
-  PrepareHeifDecoders();
+  PrepareDecodersButSvg();
   PrepareSvg();
 }
 

@@ -5,6 +5,11 @@
 
 namespace gdiplus {
 
+// Every decoder's library but librsvg: a few milliseconds.
+void PrepareDecodersButSvg();
+
+// PrepareDecodersButSvg and librsvg's warm-up (svg/svg_prepare.h), which takes tens of
+// milliseconds.
 void PrepareDecoders();
 
 }  // namespace gdiplus

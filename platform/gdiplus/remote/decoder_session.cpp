@@ -54,16 +54,20 @@ Span Clip(std::int64_t at, std::uint32_t length, std::uint32_t size) {
 }  // namespace
 
 Status DecoderSession::Open(int sourceFd, std::shared_ptr<DecoderSession>& session) {
-  // A worker says hello before it reads a byte: one that ends or falls silent before that
-  // failed on its own account (forked ahead, it waited for a source that long), and the
-  // source is handed to one more before it counts as unreadable.
+  // The source is handed to one more worker before it counts as unreadable when the first
+  // failed on its own account: it ended or fell silent before its hello, which comes before
+  // it reads a byte (forked ahead, it waited for a source that long), or it passed the source
+  // on (forked before every decoder was prepared, it could not open it).
   for (int attempt = 0; attempt < 2; ++attempt) {
     NewWorker worker;
     if (!StartWorker(sourceFd, worker)) return GenericError;
     std::shared_ptr<DecoderSession> opened(
         new DecoderSession(worker.channel, worker.pidfd, std::move(worker.servedHere)));
     if (opened->ReadHello() != Ok) continue;
-    if (const Status status = opened->ReadHeader(); status != Ok) return status;
+    bool passedOn = false;
+    const Status status = opened->ReadHeader(passedOn);
+    if (passedOn) continue;
+    if (status != Ok) return status;
     session = std::move(opened);
     return Ok;
   }
@@ -91,11 +95,16 @@ Status DecoderSession::ReadHello() {
   return Ok;
 }
 
-Status DecoderSession::ReadHeader() {
+Status DecoderSession::ReadHeader(bool& passedOn) {
   const std::lock_guard lock(mutex_);
   channel::FrameHeader frame;
+  if (!NextReply(frame)) return Break();
+  if (frame.type == static_cast<std::uint32_t>(MessageType::kPassedOn) && frame.length == 0) {
+    passedOn = true;
+    return Break();
+  }
   Status status = Ok;
-  if (!Await(MessageType::kHeader, frame, status)) return Break();
+  if (!IsReply(MessageType::kHeader, frame, status)) return Break();
   if (status != Ok) return status;
   channel::HeaderPayload payload;
   if (frame.length < sizeof payload || !Read(&payload, sizeof payload) || !HeaderFits(payload) ||
@@ -178,18 +187,25 @@ Status DecoderSession::RecordFor(const CopyFacts& copy, CopyRecord& record) cons
   return Ok;
 }
 
-bool DecoderSession::Await(MessageType type, channel::FrameHeader& frame, Status& status) const {
+bool DecoderSession::NextReply(channel::FrameHeader& frame) const {
   for (;;) {
     const channel::Deadline deadline = SilenceDeadline();
     if (!channel::ReadFrameHeader(channel_, frame, &deadline)) return false;
-    if (frame.type == static_cast<std::uint32_t>(MessageType::kAlive) && frame.length == 0) {
-      continue;
+    if (frame.type != static_cast<std::uint32_t>(MessageType::kAlive) || frame.length != 0) {
+      return true;
     }
-    if (frame.type != static_cast<std::uint32_t>(type) || !KnownStatus(frame.status)) return false;
-    status = static_cast<Status>(frame.status);
-    // A failure says nothing more.
-    return status == Ok || frame.length == 0;
   }
+}
+
+bool DecoderSession::IsReply(MessageType type, const channel::FrameHeader& frame, Status& status) {
+  if (frame.type != static_cast<std::uint32_t>(type) || !KnownStatus(frame.status)) return false;
+  status = static_cast<Status>(frame.status);
+  // A failure says nothing more.
+  return status == Ok || frame.length == 0;
+}
+
+bool DecoderSession::Await(MessageType type, channel::FrameHeader& frame, Status& status) const {
+  return NextReply(frame) && IsReply(type, frame, status);
 }
 
 bool DecoderSession::Read(void* buffer, std::size_t length) const {

@@ -61,7 +61,13 @@ class DecoderSession {
       : channel_(channel), pidfd_(pidfd), servedHere_(std::move(servedHere)) {}
 
   Status ReadHello();
-  Status ReadHeader();
+  // `passedOn` is set when the worker passed the source on (channel::MessageType::kPassedOn).
+  Status ReadHeader(bool& passedOn);
+  // The next message other than a sign of life; false when none came in time.
+  bool NextReply(channel::FrameHeader& frame) const;
+  // Whether `frame` is a reply of `type` with a known status, put in `status`, and a payload
+  // only with success.
+  static bool IsReply(channel::MessageType type, const channel::FrameHeader& frame, Status& status);
   // The next message other than a sign of life, which must be of `type`; its status in
   // `status`. False (and the worker ended) when none came in time or it was not that.
   bool Await(channel::MessageType type, channel::FrameHeader& frame, Status& status) const;

@@ -42,6 +42,10 @@ class Source {
   bool Open() {
     WorkingOn busy(replies_);
     const Status status = GuardedCall([&] { return OpenDecoder(); });
+    if (status != Ok && options_.passesOnFailures) {
+      replies_.Send(MessageType::kPassedOn, Ok, {});
+      return false;
+    }
     channel::HeaderPayload header;
     std::span<const std::uint8_t> icc;
     if (status == Ok) {

@@ -1,5 +1,6 @@
 #include "platform/gdiplus/worker/spawner.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <span>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "platform/gdiplus/channel/messages.h"
 #include "platform/gdiplus/channel/wire.h"
 #include "platform/gdiplus/decode/prepare_decoders.h"
+#include "platform/gdiplus/decode/svg/svg_prepare.h"
 #include "platform/gdiplus/file/read_ahead.h"
 #include "platform/gdiplus/sandbox/sandbox.h"
 #include "platform/gdiplus/sandbox/seccomp_filter.h"
@@ -26,6 +29,10 @@ namespace {
 // Long past the few milliseconds the preparing's threads take to end, even on a loaded machine;
 // a thread that outlives it is left running and the workers are forked all the same.
 constexpr std::chrono::milliseconds kPreparedThreadsEnd{2000};
+
+// A program that was waiting for the hello sends its first source at once: this long is
+// plenty, and a program that did not wait loses nothing by it.
+constexpr int kFirstSourceMilliseconds = 20;
 
 // The program's end of the socket is the spawner's only tie to it: when the program ends, so
 // do the spawner and, through their parent-death signal, the workers still running.
@@ -52,6 +59,8 @@ class ReadyWorker {
   ~ReadyWorker() { Drop(); }
   ReadyWorker(const ReadyWorker&) = delete;
   ReadyWorker& operator=(const ReadyWorker&) = delete;
+
+  bool made() const { return socket_ >= 0; }
 
   bool Make(int spawner, const WorkerOptions& options) {
     int ends[2];
@@ -114,9 +123,18 @@ class ReadyWorker {
   int pidfd_ = -1;
 };
 
+// Whether the program has sent a source (or is gone) within `milliseconds`.
+bool SourceWaiting(int socket, int milliseconds) {
+  pollfd ready{socket, POLLIN, 0};
+  int got = 0;
+  do {
+    got = ::poll(&ready, 1, milliseconds);
+  } while (got < 0 && errno == EINTR);
+  return got > 0;
+}
+
 // One request: the source, the worker's end of its channel and what the program knows of the
-// source's device; the answer, the worker's pidfd or nothing. Then the next worker is made
-// ready.
+// source's device; the answer, the worker's pidfd or nothing.
 bool Spawn(int socket, ReadyWorker& ready, const WorkerOptions& options) {
   int fds[3] = {-1, -1, -1};
   channel::SpawnRequest request;
@@ -136,7 +154,6 @@ bool Spawn(int socket, ReadyWorker& ready, const WorkerOptions& options) {
                                    : channel::SendDescriptors(socket, {});
   if (pidfd >= 0) ::close(pidfd);
   Reap();
-  ready.Make(socket, options);
   return answered;
 }
 
@@ -145,18 +162,28 @@ bool Spawn(int socket, ReadyWorker& ready, const WorkerOptions& options) {
 int RunSpawner(int socket, const WorkerOptions& options) {
   EndWithParent();
   CloseInherited(socket);
-  PrepareDecoders();
-  AwaitSingleThread(kPreparedThreadsEnd);
+  PrepareDecodersButSvg();
   sandbox::LeaveNetwork();
-  if (!sandbox::Enter(sandbox::Stage::kSpawner)) return sandbox::kRefusedCallExit;
   const channel::Hello hello{channel::kProtocolVersion, static_cast<std::int32_t>(::getpid())};
   if (!channel::WriteFrame(socket, channel::MessageType::kHello, Ok, {channel::BytesOf(hello)})) {
     return 1;
   }
+  // librsvg's warm-up takes tens of milliseconds, which a program that loads at once would
+  // wait for: the first worker is forked before it and passes on a source it cannot open
+  // (an SVG) to the next one. It is handed the first source at once if one comes at once;
+  // otherwise the warm-up is done first.
+  WorkerOptions early = options;
+  early.passesOnFailures = true;
   ReadyWorker ready;
-  ready.Make(socket, options);
-  while (Spawn(socket, ready, options)) {
-  }
+  AwaitSingleThread(kPreparedThreadsEnd);
+  ready.Make(socket, early);
+  if (SourceWaiting(socket, kFirstSourceMilliseconds) && !Spawn(socket, ready, early)) return 0;
+  PrepareSvg();
+  AwaitSingleThread(kPreparedThreadsEnd);
+  if (!sandbox::Enter(sandbox::Stage::kSpawner)) return sandbox::kRefusedCallExit;
+  do {
+    if (!ready.made()) ready.Make(socket, options);
+  } while (Spawn(socket, ready, options));
   return 0;
 }
 

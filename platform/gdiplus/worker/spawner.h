@@ -1,6 +1,8 @@
 // The worker executable's process: started once by the program, it prepares the decoders'
 // libraries, enters the spawner's sandbox and then forks one worker per source it is handed
-// (serve_source.h), which narrows the sandbox further before it reads a byte. Forking from a
+// (serve_source.h), which narrows the sandbox further before it reads a byte. The first
+// worker is forked before librsvg's warm-up, the slow part of the preparing, and passes on a
+// source it cannot open. Forking from a
 // started process spares each source the libraries' loading (tens of milliseconds) and leaves
 // nothing of one source in the memory of the next one's worker.
 //

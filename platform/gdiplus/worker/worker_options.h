@@ -18,6 +18,9 @@ using ExtraOpener = Status (*)(SourceFile& file, std::unique_ptr<Decoder>& decod
 struct WorkerOptions {
   ExtraOpener extraOpener = nullptr;
   std::uint64_t addressSpaceBytes = limits::kWorkerAddressSpaceBytes;
+  // Set by the spawner for a worker it forked before every decoder's library was prepared:
+  // such a worker answers a source it cannot open with kPassedOn, not with the failure.
+  bool passesOnFailures = false;
 };
 
 }  // namespace gdiplus::worker

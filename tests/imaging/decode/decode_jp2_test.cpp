@@ -1,12 +1,13 @@
 // JPEG 2000: JP2 containers and bare codestreams made by OpenJPEG's own opj_compress from
 // pictures ImageMagick draws (lossless and lossy, tiled and untiled, 8 and 16 bits, grey, with
 // alpha), checked against what opj_decompress makes of the same file; the shrink through the
-// resolution factor; the colr box's profile; files cut short.
+// resolution factor; the colr box's profile and the res box's resolution; files cut short.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -152,60 +153,138 @@ TEST(Jp2Bands, LargeUntiledPictureInStrips) {
   EXPECT_TRUE(SameAsReference(dir, file, image, 0, 0));
 }
 
+std::uint32_t U32At(const Bytes& b, std::size_t at) {
+  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 |
+         std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+
+void Put32(Bytes& b, std::uint32_t v) {
+  Append(b, {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+             static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+}
+
+// A 16 x 16 JP2 as opj_compress makes it.
+Bytes PlainJp2(const TempDir& dir) {
+  const std::string source = dir / "in.ppm";
+  const std::string plain = dir / "plain.jp2";
+  EXPECT_TRUE(Convert("-size 16x16 gradient:red-blue -depth 8", source));
+  EXPECT_TRUE(RunTool("opj_compress -i '" + source + "' -o '" + plain + "' -n 3"));
+  std::ifstream in(plain, std::ios::binary);
+  return Bytes{std::istreambuf_iterator<char>(in), {}};
+}
+
+// `jp2` with each box inside its header box (ihdr, colr, ...) replaced by what `rewrite` makes
+// of it, and `extra` boxes after them.
+Bytes RewriteHeader(const Bytes& jp2, const std::function<Bytes(const Bytes& box)>& rewrite,
+                    const Bytes& extra = {}) {
+  std::size_t at = 0;
+  while (at + 8 <= jp2.size() && std::memcmp(&jp2[at + 4], "jp2h", 4) != 0) at += U32At(jp2, at);
+  if (at + 8 >= jp2.size()) return {};
+  const std::size_t headerEnd = at + U32At(jp2, at);
+  Bytes inside;
+  for (std::size_t box = at + 8; box < headerEnd; box += U32At(jp2, box)) {
+    const Bytes rewritten =
+        rewrite(Bytes(jp2.begin() + static_cast<std::ptrdiff_t>(box),
+                      jp2.begin() + static_cast<std::ptrdiff_t>(box + U32At(jp2, box))));
+    inside.insert(inside.end(), rewritten.begin(), rewritten.end());
+  }
+  inside.insert(inside.end(), extra.begin(), extra.end());
+  Bytes out(jp2.begin(), jp2.begin() + static_cast<std::ptrdiff_t>(at));
+  Put32(out, static_cast<std::uint32_t>(8 + inside.size()));
+  Append(out, {'j', 'p', '2', 'h'});
+  out.insert(out.end(), inside.begin(), inside.end());
+  out.insert(out.end(), jp2.begin() + static_cast<std::ptrdiff_t>(headerEnd), jp2.end());
+  return out;
+}
+
 // A JP2's colr box rewritten to carry an ICC profile (method 2) instead of an enumerated space:
 // the profile is handed on as it is, for the copy.
 TEST(Jp2Colour, TheColrProfileIsHandedOn) {
   TempDir dir;
-  const std::string source = dir / "in.ppm";
-  const std::string plain = dir / "plain.jp2";
-  ASSERT_TRUE(Convert("-size 16x16 gradient:red-blue -depth 8", source));
-  ASSERT_TRUE(RunTool("opj_compress -i '" + source + "' -o '" + plain + "' -n 3"));
-  std::ifstream in(plain, std::ios::binary);
-  const Bytes jp2{std::istreambuf_iterator<char>(in), {}};
+  const Bytes jp2 = PlainJp2(dir);
   std::ifstream profileIn("/usr/share/color/icc/ghostscript/a98.icc", std::ios::binary);
   const Bytes icc{std::istreambuf_iterator<char>(profileIn), {}};
   ASSERT_GT(icc.size(), 128u) << "libgs-common's a98.icc";
 
-  auto u32 = [](const Bytes& b, std::size_t at) {
-    return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 |
-           std::uint32_t{b[at + 2]} << 8 | b[at + 3];
-  };
-  auto put32 = [](Bytes& b, std::uint32_t v) {
-    Append(b, {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
-               static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
-  };
-  // The top-level boxes up to jp2h, then jp2h's own: ihdr, colr, anything after.
-  std::size_t at = 0;
-  while (at + 8 <= jp2.size() && std::memcmp(&jp2[at + 4], "jp2h", 4) != 0) at += u32(jp2, at);
-  ASSERT_LT(at + 8, jp2.size());
-  const std::size_t headerEnd = at + u32(jp2, at);
-  Bytes inside;
-  for (std::size_t box = at + 8; box < headerEnd; box += u32(jp2, box)) {
-    if (std::memcmp(&jp2[box + 4], "colr", 4) == 0) {
-      put32(inside, static_cast<std::uint32_t>(8 + 3 + icc.size()));
-      Append(inside, {'c', 'o', 'l', 'r', 2, 0, 0});
-      inside.insert(inside.end(), icc.begin(), icc.end());
-    } else {
-      inside.insert(inside.end(), jp2.begin() + static_cast<std::ptrdiff_t>(box),
-                    jp2.begin() + static_cast<std::ptrdiff_t>(box + u32(jp2, box)));
-    }
-  }
-  Bytes withProfile(jp2.begin(), jp2.begin() + static_cast<std::ptrdiff_t>(at));
-  put32(withProfile, static_cast<std::uint32_t>(8 + inside.size()));
-  Append(withProfile, {'j', 'p', '2', 'h'});
-  withProfile.insert(withProfile.end(), inside.begin(), inside.end());
-  withProfile.insert(withProfile.end(), jp2.begin() + static_cast<std::ptrdiff_t>(headerEnd),
-                     jp2.end());
+  const Bytes withProfile = RewriteHeader(jp2, [&](const Bytes& box) {
+    if (std::memcmp(&box[4], "colr", 4) != 0) return box;
+    Bytes colr;
+    Put32(colr, static_cast<std::uint32_t>(8 + 3 + icc.size()));
+    Append(colr, {'c', 'o', 'l', 'r', 2, 0, 0});
+    colr.insert(colr.end(), icc.begin(), icc.end());
+    return colr;
+  });
+  ASSERT_FALSE(withProfile.empty());
 
   const Loaded loaded = LoadBytes(dir, withProfile, "profile.jp2");
   ASSERT_EQ(loaded.open, Ok);
   EXPECT_EQ(loaded.decode, Ok);
   EXPECT_EQ(loaded.info.profile.icc, icc);
   EXPECT_FALSE(loaded.info.profile.greyPixels);
-  const Loaded without = Load(plain);
+  const Loaded without = LoadBytes(dir, jp2, "plain.jp2");
   ASSERT_EQ(without.open, Ok);
   EXPECT_TRUE(without.info.profile.icc.empty());
   EXPECT_EQ(loaded.image.pixels, without.image.pixels);
+}
+
+// A resolution box (resc or resd): VR_N, VR_D, HR_N, HR_D, VR_E, HR_E.
+Bytes ResolutionBox(const char* type, std::uint16_t vn, std::uint16_t vd, std::uint16_t hn,
+                    std::uint16_t hd, std::int8_t ve, std::int8_t he) {
+  Bytes box;
+  Put32(box, 18);
+  Append(box, {static_cast<std::uint8_t>(type[0]), static_cast<std::uint8_t>(type[1]),
+               static_cast<std::uint8_t>(type[2]), static_cast<std::uint8_t>(type[3])});
+  for (const std::uint16_t v : {vn, vd, hn, hd}) {
+    Append(box, {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+  }
+  Append(box, {static_cast<std::uint8_t>(ve), static_cast<std::uint8_t>(he)});
+  return box;
+}
+
+// The header's res box gives the resolution, in grid points per metre: the capture
+// resolution before the display one, either axis on its own. A file without one, or with
+// one that cannot be meant, has the customary 96 dpi.
+TEST(Jp2Resolution, IsReadFromTheResBox) {
+  struct Case {
+    const char* name;
+    std::vector<Bytes> boxes;  // inside `res `; none: no res box at all
+    float dpiX;
+    float dpiY;
+  };
+  const Bytes capture300By600 = ResolutionBox("resc", 11811, 1, 23622, 1, 0, 0);
+  const Bytes display72 = ResolutionBox("resd", 28346, 10, 28346, 10, 0, 0);
+  const Case cases[] = {
+      {"no res box", {}, 96.0f, 96.0f},
+      {"capture, 600 across and 300 down", {capture300By600}, 600.0f, 300.0f},
+      {"display only", {display72}, 72.0f, 72.0f},
+      {"display, then capture", {display72, capture300By600}, 600.0f, 300.0f},
+      {"exponents", {ResolutionBox("resc", 11811, 1000, 11811, 10, 3, 1)}, 300.0f, 300.0f},
+      {"zero denominator, then display",
+       {ResolutionBox("resc", 11811, 0, 11811, 1, 0, 0), display72},
+       72.0f,
+       72.0f},
+      {"zero numerator only", {ResolutionBox("resc", 0, 1, 11811, 1, 0, 0)}, 96.0f, 96.0f},
+  };
+  TempDir dir;
+  const Bytes jp2 = PlainJp2(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes res;
+    if (!c.boxes.empty()) {
+      std::size_t length = 8;
+      for (const Bytes& box : c.boxes) length += box.size();
+      Put32(res, static_cast<std::uint32_t>(length));
+      Append(res, {'r', 'e', 's', ' '});
+      for (const Bytes& box : c.boxes) res.insert(res.end(), box.begin(), box.end());
+    }
+    const Loaded loaded = LoadBytes(dir,
+                                    RewriteHeader(
+                                        jp2, [](const Bytes& box) { return box; }, res),
+                                    "res.jp2");
+    ASSERT_EQ(loaded.open, Ok);
+    EXPECT_NEAR(loaded.info.dpiX, c.dpiX, 0.01);
+    EXPECT_NEAR(loaded.info.dpiY, c.dpiY, 0.01);
+  }
 }
 
 const std::string kRgb8 = std::string(kPicture) + " -depth 8";

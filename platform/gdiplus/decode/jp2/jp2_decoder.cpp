@@ -19,6 +19,7 @@
 #include "platform/gdiplus/decode/jp2/jp2_codec.h"
 #include "platform/gdiplus/decode/jp2/jp2_colr.h"
 #include "platform/gdiplus/decode/jp2/jp2_pixels.h"
+#include "platform/gdiplus/decode/jp2/jp2_res.h"
 #include "platform/gdiplus/limits.h"
 #include "platform/gdiplus/threads/shares.h"
 
@@ -115,7 +116,13 @@ class Jp2Decoder : public Decoder {
     components_ = image.numcomps;
     info_.width = grid_.x1 - grid_.x0;
     info_.height = grid_.y1 - grid_.y0;
-    if (kind_ == Jp2Kind::Container) info_.profile.icc = UsableProfile(ReadJp2Profile(file_));
+    if (kind_ == Jp2Kind::Container) {
+      info_.profile.icc = UsableProfile(ReadJp2Profile(file_));
+      if (const auto resolution = ReadJp2Resolution(file_)) {
+        info_.dpiX = resolution->x;
+        info_.dpiY = resolution->y;
+      }
+    }
     if (ProfileIsOf(info_.profile.icc, "CMYK")) info_.profile.icc.clear();
     // The colr box's enumerated space is applied only at decoding; a grey picture is what
     // has fewer than three components.

@@ -15,11 +15,13 @@ constexpr std::uint64_t kResolutionBoxBytes = 10;
 
 std::optional<Resolution> ReadResolutionBox(const SourceFile& file, const Jp2Box& box) {
   std::uint8_t b[kResolutionBoxBytes];
-  if (box.end - box.begin != kResolutionBoxBytes || file.ReadAt(box.begin, b, sizeof b) != sizeof b) {
+  if (box.end - box.begin != kResolutionBoxBytes ||
+      file.ReadAt(box.begin, b, sizeof b) != sizeof b) {
     return std::nullopt;
   }
   auto perMetre = [](std::uint16_t numerator, std::uint16_t denominator, std::uint8_t exponent) {
-    return static_cast<double>(numerator) / denominator * std::pow(10.0, static_cast<std::int8_t>(exponent));
+    return static_cast<double>(numerator) / denominator *
+           std::pow(10.0, static_cast<std::int8_t>(exponent));
   };
   const std::uint16_t vn = U16BigEndian(b);
   const std::uint16_t vd = U16BigEndian(b + 2);

@@ -9,10 +9,7 @@
 #include <cstring>
 
 namespace gdiplus::channel {
-namespace {
 
-// Waits until `socket` can be read, or the deadline passes. Without a deadline it says yes
-// at once: the read itself then blocks.
 bool WaitReadable(int socket, const Deadline* deadline) {
   if (deadline == nullptr) return true;
   for (;;) {
@@ -25,8 +22,6 @@ bool WaitReadable(int socket, const Deadline* deadline) {
     if (got < 0 && errno != EINTR) return false;
   }
 }
-
-}  // namespace
 
 bool WriteAll(int socket, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {

@@ -43,6 +43,10 @@ bool WriteAll(int socket, std::span<const std::uint8_t> bytes);
 bool WriteFrame(int socket, MessageType type, std::int32_t status,
                 std::initializer_list<std::span<const std::uint8_t>> parts);
 
+// Waits until `socket` can be read (data, or the peer gone), or the deadline passes. Without a
+// deadline it says yes at once: a read then blocks.
+bool WaitReadable(int socket, const Deadline* deadline);
+
 // Reads exactly `length` bytes; false at the end of the stream, on an error, or when the
 // deadline (if given) passes first.
 bool ReadAll(int socket, void* buffer, std::size_t length, const Deadline* deadline);

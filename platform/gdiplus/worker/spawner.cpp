@@ -1,6 +1,5 @@
 #include "platform/gdiplus/worker/spawner.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -8,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <span>
 #include <utility>
@@ -32,7 +30,7 @@ constexpr std::chrono::milliseconds kPreparedThreadsEnd{2000};
 
 // A program that was waiting for the hello sends its first source at once: this long is
 // plenty, and a program that did not wait loses nothing by it.
-constexpr int kFirstSourceMilliseconds = 20;
+constexpr std::chrono::milliseconds kFirstSourceWait{20};
 
 // The program's end of the socket is the spawner's only tie to it: when the program ends, so
 // do the spawner and, through their parent-death signal, the workers still running.
@@ -123,16 +121,6 @@ class ReadyWorker {
   int pidfd_ = -1;
 };
 
-// Whether the program has sent a source (or is gone) within `milliseconds`.
-bool SourceWaiting(int socket, int milliseconds) {
-  pollfd ready{socket, POLLIN, 0};
-  int got = 0;
-  do {
-    got = ::poll(&ready, 1, milliseconds);
-  } while (got < 0 && errno == EINTR);
-  return got > 0;
-}
-
 // One request: the source, the worker's end of its channel and what the program knows of the
 // source's device; the answer, the worker's pidfd or nothing.
 bool Spawn(int socket, ReadyWorker& ready, const WorkerOptions& options) {
@@ -177,7 +165,8 @@ int RunSpawner(int socket, const WorkerOptions& options) {
   ReadyWorker ready;
   AwaitSingleThread(kPreparedThreadsEnd);
   ready.Make(socket, early);
-  if (SourceWaiting(socket, kFirstSourceMilliseconds) && !Spawn(socket, ready, early)) return 0;
+  const channel::Deadline firstSource = std::chrono::steady_clock::now() + kFirstSourceWait;
+  if (channel::WaitReadable(socket, &firstSource) && !Spawn(socket, ready, early)) return 0;
   PrepareSvg();
   AwaitSingleThread(kPreparedThreadsEnd);
   if (!sandbox::Enter(sandbox::Stage::kSpawner)) return sandbox::kRefusedCallExit;
